@@ -1,0 +1,153 @@
+// The DOS file services as job code sees them: text files with CR LF and
+// Ctrl-Z, fixed-size record files, and the sticky file-error code.
+//
+// A failed operation records its code. While a code is recorded, text reads
+// and writes do nothing (and a text file reports its end); every other
+// operation is still carried out, and a failure of its own replaces the code.
+// TakeFileError hands the code over and clears it.
+#ifndef QUORVANE_PLATFORM_DOS_H_
+#define QUORVANE_PLATFORM_DOS_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorvane {
+
+class Dos;
+
+// Longest text line; the rest of a longer line is skipped when reading.
+inline constexpr size_t kMaxTextLine = 255;
+inline constexpr char kCtrlZ = 0x1A;
+
+// An open text file. A file still open when it is destroyed is abandoned:
+// lines not yet written are dropped and a replaced file keeps its old contents.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+  bool is_open() const { return handle_ >= 0; }
+
+ private:
+  friend class Dos;
+  Dos* dos_ = nullptr;
+  HostHandle handle_ = -1;
+  bool writing_ = false;
+  bool at_ctrl_z_ = false;
+  uint64_t file_offset_ = 0;  // next host offset to read or write
+  std::string buffer_;
+  size_t buffer_pos_ = 0;
+};
+
+// An open file of fixed-size records; record size 1 makes a byte file.
+// Reads and writes go through a window buffer; Flush writes it out.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+  bool is_open() const { return handle_ >= 0; }
+  size_t record_size() const { return record_size_; }
+
+ private:
+  friend class Dos;
+  Dos* dos_ = nullptr;
+  HostHandle handle_ = -1;
+  size_t record_size_ = 1;
+  uint64_t position_ = 0;   // in records
+  uint64_t file_size_ = 0;  // in bytes, including buffered writes
+  // Window of the file held in memory: bytes [window_start_, +window_.size()).
+  uint64_t window_start_ = 0;
+  std::vector<uint8_t> window_;
+  size_t dirty_begin_ = 0, dirty_end_ = 0;  // dirty byte range inside the window
+};
+
+class Dos {
+ public:
+  explicit Dos(Platform& platform) : platform_(platform) {}
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  Platform& platform() { return platform_; }
+
+  // The sticky code: TakeFileError returns it and clears it (IOResult).
+  int16_t TakeFileError();
+  int16_t file_error() const { return file_error_; }
+  void RecordFileError(int16_t code) { if (code != kNoError) file_error_ = code; }
+
+  // Text files. Line ends are CR LF, CR or LF when reading and CR LF when
+  // writing; Ctrl-Z ends the file. Append starts at the end, over a Ctrl-Z.
+  void OpenText(TextFile& file, std::string_view path);
+  void CreateText(TextFile& file, std::string_view path);
+  void AppendText(TextFile& file, std::string_view path);
+  // False when nothing was read: at the end, or while a code is recorded.
+  bool ReadLine(TextFile& file, std::string* line);
+  bool AtEnd(TextFile& file);
+  void Write(TextFile& file, std::string_view text);
+  void WriteLine(TextFile& file, std::string_view text);
+  void Close(TextFile& file);
+  void Abandon(TextFile& file);
+
+  // Record files. kReplace creates the file anew; the others open an existing one.
+  void OpenRecords(RecordFile& file, std::string_view path, size_t record_size, OpenMode mode);
+  bool ReadRecord(RecordFile& file, std::span<uint8_t> record);
+  // Reads up to records.size() / record_size whole records; returns how many.
+  size_t ReadBlock(RecordFile& file, std::span<uint8_t> records);
+  void WriteRecord(RecordFile& file, std::span<const uint8_t> record);
+  void Seek(RecordFile& file, uint64_t record);
+  uint64_t Position(const RecordFile& file) const { return file.position_; }
+  uint64_t RecordCount(RecordFile& file);
+  void Truncate(RecordFile& file);  // at the current position
+  void Flush(RecordFile& file);
+  void Close(RecordFile& file);
+  void Abandon(RecordFile& file);
+
+  // Whole-file operations; failures are recorded.
+  void Erase(std::string_view path);
+  void Rename(std::string_view from, std::string_view to);
+  void MakeDir(std::string_view path);
+  void ChangeDir(std::string_view path);
+  std::string CurrentDir() { return platform_.CurrentDir(); }
+
+  // Directory search and file times report their code instead of recording
+  // it, as DOS's FindFirst and GetFTime set DosError rather than IOResult.
+  int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
+                    std::vector<DirEntry>* entries) {
+    return platform_.FindFiles(pattern, attribute_mask, entries);
+  }
+  int16_t GetFileTime(std::string_view path, uint32_t* dos_time) {
+    return platform_.GetFileTime(path, dos_time);
+  }
+  int16_t SetFileTime(std::string_view path, uint32_t dos_time) {
+    return platform_.SetFileTime(path, dos_time);
+  }
+
+  ClockReading ReadClock() { return platform_.ReadClock(); }
+  uint16_t TimerTicks() { return platform_.TimerTicks(); }
+  uint64_t FreeMemory() { return platform_.FreeMemory(); }
+
+  // Console lines end in LF, as terminals and pipes on the host expect.
+  void ConsoleWrite(std::string_view text) { platform_.ConsoleWrite(text); }
+  void ConsoleLine(std::string_view text);
+
+ private:
+  void OpenTextAs(TextFile& file, std::string_view path, OpenMode mode);
+  bool FillTextBuffer(TextFile& file);
+  void FlushText(TextFile& file);
+  void FlushWindow(RecordFile& file);
+  bool LoadWindow(RecordFile& file, uint64_t byte_offset);
+
+  Platform& platform_;
+  int16_t file_error_ = kNoError;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PLATFORM_DOS_H_

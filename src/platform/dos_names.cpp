@@ -1,0 +1,98 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool MatchFrom(std::string_view pattern, std::string_view name) {
+  // Iterative glob with one backtrack point: linear enough for file names.
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+DosPath ParseDosPath(std::string_view path) {
+  DosPath result;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    result.drive = UpperChar(path[0]);
+    path.remove_prefix(2);
+  }
+  result.rooted = !path.empty() && IsSeparator(path[0]);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > start) result.components.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = UpperChar(c);
+  return result;
+}
+
+bool WildcardMatches(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  if (MatchFrom(pattern, name)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+bool IsDosSafeName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127;
+  });
+}
+
+uint32_t PackDosTime(const DosDateTime& t) {
+  DosDateTime c = t;
+  if (c.year < 1980) c = DosDateTime{};
+  if (c.year > 2107) c = DosDateTime{2107, 12, 31, 23, 59, 58};
+  uint32_t date = static_cast<uint32_t>(((c.year - 1980) << 9) | (c.month << 5) | c.day);
+  uint32_t time = static_cast<uint32_t>((c.hour << 11) | (c.minute << 5) | (c.second / 2));
+  return (date << 16) | time;
+}
+
+DosDateTime UnpackDosTime(uint32_t packed) {
+  uint32_t date = packed >> 16, time = packed & 0xFFFF;
+  DosDateTime t;
+  t.year = static_cast<int>(1980 + (date >> 9));
+  t.month = static_cast<int>((date >> 5) & 0x0F);
+  t.day = static_cast<int>(date & 0x1F);
+  t.hour = static_cast<int>(time >> 11);
+  t.minute = static_cast<int>((time >> 5) & 0x3F);
+  t.second = static_cast<int>((time & 0x1F) * 2);
+  return t;
+}
+
+}  // namespace quorvane

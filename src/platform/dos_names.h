@@ -1,0 +1,43 @@
+// Pure helpers for DOS names: path parsing, wildcard matching and the packed
+// date and time of directory entries. Shared by every platform.
+#ifndef QUORVANE_PLATFORM_DOS_NAMES_H_
+#define QUORVANE_PLATFORM_DOS_NAMES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+struct DosPath {
+  char drive = 0;       // upper-case letter, or 0 when the path names none
+  bool rooted = false;  // starts with a separator (after the drive)
+  std::vector<std::string> components;  // without empty ones; "." and ".." kept
+};
+
+// Either separator; "C:" takes a drive letter only in front.
+DosPath ParseDosPath(std::string_view path);
+
+std::string UpperAscii(std::string_view text);
+
+// DOS wildcard match without regard to case: * any run, ? one character.
+// "*.*" matches every name, and "NAME.*" also matches "NAME" without a dot.
+bool WildcardMatches(std::string_view pattern, std::string_view name);
+
+// A host name that DOS could not hold: it is empty, ".", "..", or holds a
+// separator, a colon or a control character.
+bool IsDosSafeName(std::string_view name);
+
+struct DosDateTime {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// Date in the high word ((year-1980)<<9 | month<<5 | day), time in the low
+// word (hour<<11 | minute<<5 | second/2). Years outside 1980-2107 are clamped.
+uint32_t PackDosTime(const DosDateTime& t);
+DosDateTime UnpackDosTime(uint32_t packed);
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PLATFORM_DOS_NAMES_H_

@@ -1,0 +1,82 @@
+// An in-memory DOS drive for tests: files keyed by their canonical upper-case
+// path, each with bytes, attributes and DOS time, a settable clock, a console
+// buffer and a log of what was read, written and erased.
+#ifndef QUORVANE_PLATFORM_MEMORY_PLATFORM_H_
+#define QUORVANE_PLATFORM_MEMORY_PLATFORM_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorvane {
+
+class MemoryPlatform : public Platform {
+ public:
+  // Starts with the drive C: holding the empty directory C:\ as current.
+  MemoryPlatform();
+  ~MemoryPlatform() override;
+
+  // --- set-up and inspection for tests ---
+  // Creates the file (and its directories) under the name as given.
+  void PutFile(std::string_view path, std::string_view contents, uint32_t dos_time = 0,
+               uint8_t attributes = kAttrArchive);
+  void PutDir(std::string_view path);
+  bool Exists(std::string_view path) const;
+  // Contents of a file; empty when there is none (check Exists).
+  std::string Contents(std::string_view path) const;
+  // Canonical upper-case paths ("C:\DIR\FILE") of every file.
+  std::vector<std::string> Files() const;
+  void AddDrive(char letter);
+  void SetClock(const ClockReading& now) { clock_ = now; }
+  void SetFreeMemory(uint64_t bytes) { free_memory_ = bytes; }
+  const std::string& console() const { return console_; }
+  void ClearConsole() { console_.clear(); }
+  // One line per call that reached a file: "open C:\X", "write C:\X",
+  // "erase C:\X", "rename C:\X C:\Y", ... with canonical paths.
+  const std::vector<std::string>& log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+
+  // --- Platform ---
+  int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;
+  int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
+                 size_t* got) override;
+  int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
+  int16_t FileSize(HostHandle handle, uint64_t* size) override;
+  int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Close(HostHandle handle) override;
+  void Abandon(HostHandle handle) override;
+  int16_t Erase(std::string_view path) override;
+  int16_t Rename(std::string_view from, std::string_view to) override;
+  int16_t MakeDir(std::string_view path) override;
+  int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
+                    std::vector<DirEntry>* entries) override;
+  int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
+  int16_t SetFileTime(std::string_view path, uint32_t dos_time) override;
+  std::string CurrentDir() override;
+  int16_t ChangeDir(std::string_view path) override;
+  ClockReading ReadClock() override { return clock_; }
+  uint16_t TimerTicks() override;
+  uint64_t FreeMemory() override { return free_memory_; }
+  void ConsoleWrite(std::string_view text) override { console_.append(text); }
+  void ConsoleFlush() override {}
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  ClockReading clock_{1989, 12, 4, 1, 12, 0, 0, 0};
+  uint64_t free_memory_ = 400000;
+  std::string console_;
+  std::vector<std::string> log_;
+  uint16_t ticks_ = 0;
+  uint32_t tick_reads_ = 0;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PLATFORM_MEMORY_PLATFORM_H_
