@@ -40,13 +40,16 @@ class TextFile {
   HostHandle handle_ = -1;
   bool writing_ = false;
   bool at_ctrl_z_ = false;
+  bool replacing_ = false;
+  bool write_failed_ = false;
   uint64_t file_offset_ = 0;  // next host offset to read or write
   std::string buffer_;
   size_t buffer_pos_ = 0;
 };
 
 // An open file of fixed-size records; record size 1 makes a byte file.
-// Reads and writes go through a window buffer; Flush writes it out.
+// Reads and writes go through a window buffer; Flush writes it out. A file
+// opened with kReplace whose write failed is abandoned, not committed, at Close.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -61,6 +64,8 @@ class RecordFile {
   Dos* dos_ = nullptr;
   HostHandle handle_ = -1;
   size_t record_size_ = 1;
+  bool replacing_ = false;
+  bool write_failed_ = false;
   uint64_t position_ = 0;   // in records
   uint64_t file_size_ = 0;  // in bytes, including buffered writes
   // Window of the file held in memory: bytes [window_start_, +window_.size()).

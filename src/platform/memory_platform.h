@@ -1,6 +1,12 @@
 // An in-memory DOS drive for tests: files keyed by their canonical upper-case
 // path, each with bytes, attributes and DOS time, a settable clock, a console
 // buffer and a log of what was read, written and erased.
+//
+// Paths resolve as on DOS: optional drive (else the current one), \ or /,
+// relative to that drive's current directory, "." and ".." applied. Names keep
+// the case they were created with. kAppend writes go to the end whatever the
+// offset; a kRead handle refuses writes (kAccessDenied). A failed Open leaves
+// *handle at -1. Handles stay usable after their file is erased or renamed.
 #ifndef QUORVANE_PLATFORM_MEMORY_PLATFORM_H_
 #define QUORVANE_PLATFORM_MEMORY_PLATFORM_H_
 
@@ -23,22 +29,31 @@ class MemoryPlatform : public Platform {
   ~MemoryPlatform() override;
 
   // --- set-up and inspection for tests ---
-  // Creates the file (and its directories) under the name as given.
+  // Creates the file (and its directories, and its drive) under the name as
+  // given; dos_time 0 stamps it with the clock. Throws on a path that cannot
+  // hold a file (through a file, onto a directory).
   void PutFile(std::string_view path, std::string_view contents, uint32_t dos_time = 0,
                uint8_t attributes = kAttrArchive);
   void PutDir(std::string_view path);
+  // A file or a directory.
   bool Exists(std::string_view path) const;
   // Contents of a file; empty when there is none (check Exists).
   std::string Contents(std::string_view path) const;
   // Canonical upper-case paths ("C:\DIR\FILE") of every file.
   std::vector<std::string> Files() const;
+  // Handles opened and not yet closed or abandoned, to catch leaks.
+  size_t OpenHandles() const;
   void AddDrive(char letter);
   void SetClock(const ClockReading& now) { clock_ = now; }
   void SetFreeMemory(uint64_t bytes) { free_memory_ = bytes; }
   const std::string& console() const { return console_; }
   void ClearConsole() { console_.clear(); }
-  // One line per call that reached a file: "open C:\X", "write C:\X",
-  // "erase C:\X", "rename C:\X C:\Y", ... with canonical paths.
+  // One line per call that succeeded, with canonical paths (handle calls name
+  // the path the handle was opened with): "open C:\X" (any mode), "read C:\X",
+  // "write C:\X", "size C:\X", "truncate C:\X", "close C:\X" (every close of
+  // a valid handle), "abandon C:\X", "erase C:\X", "rename C:\X C:\Y",
+  // "mkdir C:\D", "find C:\D\*.MSG" (pattern upper-cased; also when nothing
+  // matched), "gettime C:\X", "settime C:\X", "chdir C:\D".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
 
@@ -68,6 +83,9 @@ class MemoryPlatform : public Platform {
 
  private:
   struct Impl;
+  uint32_t ClockTime() const;
+  void Log(std::string_view verb, std::string_view path);
+
   std::unique_ptr<Impl> impl_;
   ClockReading clock_{1989, 12, 4, 1, 12, 0, 0, 0};
   uint64_t free_memory_ = 400000;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the project's benchmarks against the release build and prints the
+# medians. Each case makes its own data under bench/out/.
+#   usage: bench/run.sh [case...]     (cases: startup)
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh" --bench
+"$top/tools/build.sh"
+out="$top/bench/out"
+mkdir -p "$out"
+cases=("$@")
+[ "${#cases[@]}" -gt 0 ] || cases=(startup)
+
+median_ms() {  # hyperfine JSON -> median in milliseconds
+  sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$1" | head -1 | awk '{printf "%.3f", $1 * 1000}'
+}
+
+for c in "${cases[@]}"; do
+  source "$top/bench/case_$c.sh"
+done

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes the demo BBS from the readable sources in demo/source: text files get
+# the CR LF line ends the BBS programs write. The target is made anew.
+#   usage: make_demo_bbs.sh TARGET_DIR
+set -eu
+src=$(cd "$(dirname "$0")/source" && pwd)
+target=$1
+rm -rf "$target"
+mkdir -p "$target"
+(cd "$src" && find . -type d) | while read -r dir; do mkdir -p "$target/$dir"; done
+(cd "$src" && find . -type f) | while read -r file; do
+  sed 's/$/\r/' "$src/$file" > "$target/$file"
+done
+echo "demo BBS made in $target"

@@ -1,0 +1,47 @@
+#include <limits>
+
+#include "config/keywords.h"
+#include "driver/run_context.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace quorvane {
+
+std::string RestWithoutLast(const std::string& value_text) {
+  if (value_text.empty()) return {};
+  return value_text.substr(0, value_text.size() - 1);
+}
+
+std::optional<int16_t> WholeNumber(std::string_view text) {
+  // A value that would wrap in its 16-bit setting configures something the
+  // operator never wrote; it is no whole number.
+  std::optional<int32_t> n = ReadWholeNumber(text);
+  if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int16_t>(*n);
+}
+
+std::string Cut(std::string_view text, size_t width) {
+  return std::string(text.substr(0, width));
+}
+
+bool FileOpens(RunContext& run, const std::string& name) {
+  if (name.empty()) return false;
+  TextFile file;
+  run.dos.OpenText(file, name);
+  if (TakeIoError(run) != 0) return false;
+  run.dos.Close(file);
+  TakeIoError(run);
+  return true;
+}
+
+std::string DaysBeforeRunDate(const RunContext& run, int16_t days) {
+  std::string date = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
+  // A clock before 1980 gives no date; stepping an empty date would never end.
+  if (!IsValidDate(date)) return date;
+  for (int16_t i = 0; i < days; ++i) date = PrevDay(date);
+  return date;
+}
+
+}  // namespace quorvane

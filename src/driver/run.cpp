@@ -1,0 +1,103 @@
+#include "driver/run.h"
+
+#include <string>
+
+#include "config/control_file.h"
+#include "driver/run_context.h"
+#include "driver/run_state.h"
+#include "netmail/startup.h"
+#include "platform/dos.h"
+#include "util/dates.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr char kVersionText[] = "1.0";
+
+void ShowMemory(RunContext& run, std::string_view label) {
+  run.dos.ConsoleLine(std::string(label) + std::to_string(run.dos.FreeMemory()) + " bytes");
+}
+
+void StartRun(RunContext& run, const std::vector<std::string>& args) {
+  // The screen is cleared before the date is read, the line ended after.
+  run.dos.ConsoleWrite("\x1b[2J");
+  ClockReading now = run.dos.ReadClock();
+  run.run_date = {now.year, now.month, now.day, now.day_of_week};
+  run.dos.ConsoleWrite("\n");
+  run.dos.ConsoleLine("Quorvane ver " + run.VersionText);
+  run.dos.ConsoleLine("Setting up");
+  ShowMemory(run, "Availiable memory : ");
+  run.settings = Settings{};
+  ReadRunState(run);
+  ReadControlFile(run, args);  // ends with the "Memory left : " line
+}
+
+void OpenReport(RunContext& run) {
+  const std::string& name = run.settings.REPORT;
+  if (!run.ActionText.empty()) {
+    // A robot run adds to the report of the last full run.
+    run.dos.AppendText(run.report, name);
+    if (TakeIoError(run) != 0) run.dos.CreateText(run.report, name);
+  } else {
+    run.dos.CreateText(run.report, name);
+  }
+  if (TakeIoError(run) != 0 || !run.report.is_open()) {
+    FatalError(run, "THE LOGFILE COULD NOT BE MADE");
+  }
+  std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
+  ReportLine(run, "Report for " + FormatDate(today, "DD/MM-AAAA"));
+  ReportLine(run, "");
+}
+
+void RunJobs(RunContext& run) {
+  JobPlan plan = PlanJobs(run.ActionText, run.settings);
+  // The file lists, log analysis, robots, cleanup and log library join here
+  // as their modules are built; until then their steps do nothing.
+  if (plan.run_state) WriteRunState(run);
+}
+
+void CloseReport(RunContext& run) {
+  if (!run.report.is_open()) return;
+  run.dos.Close(run.report);
+  run.dos.TakeFileError();  // taken and not reported
+}
+
+}  // namespace
+
+JobPlan PlanJobs(std::string_view action_text, const Settings& settings) {
+  bool no_action = action_text.empty();
+  bool robot = action_text.find("ROBOT") != std::string_view::npos;
+  bool maint = action_text.find("MAINT") != std::string_view::npos;
+  bool robot_work = !settings.ForwardList.empty() || !settings.GetFileList.empty() ||
+                    !settings.SendFileList.empty();
+  JobPlan plan;
+  plan.file_lists = no_action;
+  plan.log_analysis = no_action;
+  plan.file_robot = robot_work && (no_action || robot);
+  plan.area_manager = settings.AREAMAINT && (no_action || maint);
+  plan.run_state = no_action || robot;
+  plan.message_cleanup = no_action && settings.MessageCleanup;
+  plan.log_library = no_action && settings.LogLibPeriod != 0;
+  return plan;
+}
+
+int RunQuorvane(Platform& platform, const std::vector<std::string>& args) {
+  Dos dos(platform);
+  RunContext run(dos);
+  try {
+    HarbecStartup(run);
+    run.VersionText = kVersionText;
+    StartRun(run, args);
+    if (!run.settings.REPORT.empty()) OpenReport(run);
+    RunJobs(run);
+  } catch (const FatalStop& stop) {
+    dos.ConsoleLine(stop.message);
+  }
+  // Lines already in the report stay there, also after a fatal error.
+  CloseReport(run);
+  platform.ConsoleFlush();
+  return 0;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,32 @@
+// The run sequence: start-up, the jobs in their fixed order under their
+// guards, and the end of run. Returns the process's exit code, always 0.
+#ifndef QUORVANE_DRIVER_RUN_H_
+#define QUORVANE_DRIVER_RUN_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/platform.h"
+
+namespace quorvane {
+
+// Which jobs a run does, from its action words and settings.
+struct JobPlan {
+  bool file_lists = false;
+  bool log_analysis = false;
+  bool file_robot = false;
+  bool area_manager = false;
+  bool run_state = false;
+  bool message_cleanup = false;
+  bool log_library = false;
+};
+
+JobPlan PlanJobs(std::string_view action_text, const Settings& settings);
+
+int RunQuorvane(Platform& platform, const std::vector<std::string>& args);
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_DRIVER_RUN_H_

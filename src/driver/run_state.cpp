@@ -1,0 +1,63 @@
+#include "driver/run_state.h"
+
+#include <algorithm>
+
+#include "driver/run_context.h"
+#include "util/coding.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr size_t kStampLengthOffset = 0;
+constexpr size_t kStampTextOffset = 1;
+constexpr size_t kStampTextWidth = 15;
+constexpr size_t kRunStampOffset = 16;  // six 16-bit words: Y, M, D, h, m, s
+
+}  // namespace
+
+RunState DecodeRunState(const std::array<uint8_t, kRunStateSize>& bytes) {
+  RunState state;
+  size_t length = std::min<size_t>(bytes[kStampLengthOffset], kStampTextWidth);
+  state.LastLogStamp.assign(reinterpret_cast<const char*>(bytes.data() + kStampTextOffset),
+                            length);
+  RunStamp& s = state.LastRunStamp;
+  uint16_t* fields[] = {&s.Year, &s.Month, &s.Day, &s.Hour, &s.Minute, &s.Second};
+  for (size_t i = 0; i < 6; ++i) *fields[i] = DecodeU16(bytes.data() + kRunStampOffset + 2 * i);
+  return state;
+}
+
+std::array<uint8_t, kRunStateSize> EncodeRunState(const RunState& state) {
+  std::array<uint8_t, kRunStateSize> bytes{};
+  size_t length = std::min(state.LastLogStamp.size(), kStampTextWidth);
+  bytes[kStampLengthOffset] = static_cast<uint8_t>(length);
+  std::copy_n(state.LastLogStamp.begin(), length, bytes.begin() + kStampTextOffset);
+  const RunStamp& s = state.LastRunStamp;
+  const uint16_t fields[] = {s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second};
+  for (size_t i = 0; i < 6; ++i) EncodeU16(bytes.data() + kRunStampOffset + 2 * i, fields[i]);
+  return bytes;
+}
+
+void ReadRunState(RunContext& run) {
+  run.run_state = RunState{};
+  RecordFile file;
+  run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kRead);
+  std::array<uint8_t, kRunStateSize> bytes{};
+  // A file shorter than one record is no run state: keep the defaults.
+  bool read = file.is_open() && run.dos.ReadRecord(file, bytes);
+  if (file.is_open()) run.dos.Close(file);
+  if (TakeIoError(run) == 0 && read) run.run_state = DecodeRunState(bytes);
+}
+
+void WriteRunState(RunContext& run) {
+  ClockReading now = run.dos.ReadClock();
+  run.run_state.LastRunStamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  RecordFile file;
+  run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kReplace);
+  run.dos.WriteRecord(file, EncodeRunState(run.run_state));
+  run.dos.Close(file);
+  // Nobody acts on a failure here; do not let it surface at a later job's test.
+  TakeIoError(run);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,393 @@
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace quorvane {
+
+namespace {
+
+constexpr size_t kTextBufferSize = 64 * 1024;
+constexpr size_t kRecordWindowSize = 64 * 1024;
+// Append looks for a Ctrl-Z only in the file's last 128 bytes, as DOS programs do.
+constexpr uint64_t kAppendScan = 128;
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+TextFile::~TextFile() {
+  if (dos_ != nullptr && is_open()) dos_->Abandon(*this);
+}
+
+RecordFile::~RecordFile() {
+  if (dos_ != nullptr && is_open()) dos_->Abandon(*this);
+}
+
+int16_t Dos::TakeFileError() {
+  int16_t code = file_error_;
+  file_error_ = kNoError;
+  return code;
+}
+
+// ---- text files ----
+
+void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
+  if (file.is_open()) Abandon(file);
+  file.dos_ = this;
+  file.writing_ = mode != OpenMode::kRead;
+  file.replacing_ = mode == OpenMode::kReplace;
+  file.write_failed_ = false;
+  file.at_ctrl_z_ = false;
+  file.file_offset_ = 0;
+  file.buffer_.clear();
+  file.buffer_pos_ = 0;
+  HostHandle handle = -1;
+  int16_t code = platform_.Open(path, mode, &handle);
+  if (code != kNoError) {
+    RecordFileError(code);
+    return;
+  }
+  file.handle_ = handle;
+  if (mode != OpenMode::kAppend) return;
+
+  uint64_t size = 0;
+  code = platform_.FileSize(handle, &size);
+  if (code == kNoError && size > 0) {
+    uint64_t start = size > kAppendScan ? size - kAppendScan : 0;
+    std::string tail(static_cast<size_t>(size - start), '\0');
+    size_t got = 0;
+    code = platform_.ReadAt(handle, start,
+                            {reinterpret_cast<uint8_t*>(tail.data()), tail.size()}, &got);
+    size_t z = tail.find(kCtrlZ);
+    if (code == kNoError && z != std::string::npos && z < got) {
+      size = start + z;
+      code = platform_.Truncate(handle, size);
+    }
+  }
+  file.file_offset_ = size;
+  RecordFileError(code);
+}
+
+void Dos::OpenText(TextFile& file, std::string_view path) {
+  OpenTextAs(file, path, OpenMode::kRead);
+}
+
+void Dos::CreateText(TextFile& file, std::string_view path) {
+  OpenTextAs(file, path, OpenMode::kReplace);
+}
+
+void Dos::AppendText(TextFile& file, std::string_view path) {
+  OpenTextAs(file, path, OpenMode::kAppend);
+}
+
+bool Dos::FillTextBuffer(TextFile& file) {
+  if (file.buffer_pos_ < file.buffer_.size()) return true;
+  if (file.at_ctrl_z_) return false;
+  file.buffer_.resize(kTextBufferSize);
+  size_t got = 0;
+  int16_t code = platform_.ReadAt(
+      file.handle_, file.file_offset_,
+      {reinterpret_cast<uint8_t*>(file.buffer_.data()), file.buffer_.size()}, &got);
+  file.buffer_.resize(code == kNoError ? got : 0);
+  file.buffer_pos_ = 0;
+  file.file_offset_ += file.buffer_.size();
+  RecordFileError(code);
+  size_t z = file.buffer_.find(kCtrlZ);
+  if (z != std::string::npos) {
+    file.buffer_.resize(z);
+    file.at_ctrl_z_ = true;
+  }
+  return !file.buffer_.empty();
+}
+
+bool Dos::AtEnd(TextFile& file) {
+  if (file_error_ != kNoError) return true;
+  if (!file.is_open() || file.writing_) {
+    RecordFileError(kFileNotOpen);
+    return true;
+  }
+  return !FillTextBuffer(file);
+}
+
+bool Dos::ReadLine(TextFile& file, std::string* line) {
+  line->clear();
+  if (AtEnd(file)) return false;
+  // Take characters up to the line end, keeping at most kMaxTextLine of them.
+  while (FillTextBuffer(file)) {
+    const std::string& buf = file.buffer_;
+    size_t start = file.buffer_pos_;
+    size_t end = start;
+    while (end < buf.size() && buf[end] != '\r' && buf[end] != '\n') ++end;
+    if (line->size() < kMaxTextLine) {
+      line->append(buf, start, std::min(end - start, kMaxTextLine - line->size()));
+    }
+    file.buffer_pos_ = end;
+    if (end == buf.size()) continue;  // the line goes on in the next block
+    // One line end: CR LF, CR or LF. The LF of a CR LF may start the next block.
+    char first = buf[end];
+    ++file.buffer_pos_;
+    if (first == '\r' && FillTextBuffer(file) && file.buffer_[file.buffer_pos_] == '\n') {
+      ++file.buffer_pos_;
+    }
+    return true;
+  }
+  return true;  // the last line of a file without a final line end
+}
+
+void Dos::FlushText(TextFile& file) {
+  if (file.buffer_.empty()) return;
+  int16_t code = platform_.WriteAt(file.handle_, file.file_offset_, AsBytes(file.buffer_));
+  if (code == kNoError) file.file_offset_ += file.buffer_.size();
+  else file.write_failed_ = true;
+  file.buffer_.clear();
+  RecordFileError(code);
+}
+
+void Dos::Write(TextFile& file, std::string_view text) {
+  if (file_error_ != kNoError) return;
+  if (!file.is_open() || !file.writing_) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  file.buffer_.append(text);
+  if (file.buffer_.size() >= kTextBufferSize) FlushText(file);
+}
+
+void Dos::WriteLine(TextFile& file, std::string_view text) {
+  Write(file, text);
+  Write(file, "\r\n");
+}
+
+void Dos::Close(TextFile& file) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  // Lines held back while a code was recorded were never accepted; drop them.
+  if (file.writing_) FlushText(file);
+  if (file.write_failed_ && file.replacing_) {
+    // A replacement that lost a write never takes the old file's place.
+    Abandon(file);
+    return;
+  }
+  RecordFileError(platform_.Close(file.handle_));
+  file.handle_ = -1;
+  file.buffer_.clear();
+}
+
+void Dos::Abandon(TextFile& file) {
+  if (!file.is_open()) return;
+  platform_.Abandon(file.handle_);
+  file.handle_ = -1;
+  file.buffer_.clear();
+}
+
+// ---- record files ----
+
+void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_size,
+                      OpenMode mode) {
+  if (file.is_open()) Abandon(file);
+  file.dos_ = this;
+  file.record_size_ = std::max<size_t>(record_size, 1);
+  file.position_ = 0;
+  file.file_size_ = 0;
+  file.window_start_ = 0;
+  file.window_.clear();
+  file.dirty_begin_ = file.dirty_end_ = 0;
+  file.replacing_ = mode == OpenMode::kReplace;
+  file.write_failed_ = false;
+  HostHandle handle = -1;
+  int16_t code = platform_.Open(path, mode, &handle);
+  if (code == kNoError) {
+    file.handle_ = handle;
+    if (mode != OpenMode::kReplace) code = platform_.FileSize(handle, &file.file_size_);
+  }
+  RecordFileError(code);
+}
+
+void Dos::FlushWindow(RecordFile& file) {
+  if (file.dirty_end_ <= file.dirty_begin_) return;
+  std::span<const uint8_t> dirty(file.window_.data() + file.dirty_begin_,
+                                 file.dirty_end_ - file.dirty_begin_);
+  int16_t code = platform_.WriteAt(file.handle_, file.window_start_ + file.dirty_begin_, dirty);
+  file.dirty_begin_ = file.dirty_end_ = 0;
+  if (code != kNoError) file.write_failed_ = true;
+  RecordFileError(code);
+}
+
+// Makes the window start at byte_offset, holding what the file has there.
+bool Dos::LoadWindow(RecordFile& file, uint64_t byte_offset) {
+  FlushWindow(file);
+  file.window_start_ = byte_offset;
+  file.window_.clear();
+  if (byte_offset >= file.file_size_) return true;
+  size_t want = static_cast<size_t>(
+      std::min<uint64_t>(kRecordWindowSize, file.file_size_ - byte_offset));
+  want = std::max(want, file.record_size_);
+  file.window_.resize(want);
+  size_t got = 0;
+  int16_t code = platform_.ReadAt(file.handle_, byte_offset, file.window_, &got);
+  file.window_.resize(code == kNoError ? got : 0);
+  RecordFileError(code);
+  return code == kNoError;
+}
+
+size_t Dos::ReadBlock(RecordFile& file, std::span<uint8_t> records) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return 0;
+  }
+  size_t wanted = records.size() / file.record_size_;
+  size_t done = 0;
+  while (done < wanted) {
+    uint64_t offset = file.position_ * file.record_size_;
+    if (offset + file.record_size_ > file.file_size_) break;
+    uint64_t window_end = file.window_start_ + file.window_.size();
+    if (offset < file.window_start_ || offset + file.record_size_ > window_end) {
+      if (!LoadWindow(file, offset)) break;
+      if (file.window_.size() < file.record_size_) break;
+    }
+    std::memcpy(records.data() + done * file.record_size_,
+                file.window_.data() + (offset - file.window_start_), file.record_size_);
+    ++file.position_;
+    ++done;
+  }
+  return done;
+}
+
+bool Dos::ReadRecord(RecordFile& file, std::span<uint8_t> record) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return false;
+  }
+  if (record.size() < file.record_size_) {
+    RecordFileError(kReadPastEnd);
+    return false;
+  }
+  if (ReadBlock(file, record.first(file.record_size_)) == 1) return true;
+  RecordFileError(kReadPastEnd);
+  return false;
+}
+
+void Dos::WriteRecord(RecordFile& file, std::span<const uint8_t> record) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  size_t size = file.record_size_;
+  uint64_t offset = file.position_ * size;
+  uint64_t window_end = file.window_start_ + file.window_.size();
+  // Writes extend the window while they run on from its end (appends, compaction).
+  if (offset < file.window_start_ || offset > window_end ||
+      offset + size > file.window_start_ + std::max(kRecordWindowSize, file.window_.size())) {
+    FlushWindow(file);
+    file.window_start_ = offset;
+    file.window_.clear();
+    window_end = offset;
+  }
+  size_t at = static_cast<size_t>(offset - file.window_start_);
+  if (at + size > file.window_.size()) file.window_.resize(at + size);
+  std::memcpy(file.window_.data() + at, record.data(), std::min(size, record.size()));
+  if (record.size() < size) std::memset(file.window_.data() + at + record.size(), 0, size - record.size());
+  if (file.dirty_end_ <= file.dirty_begin_) {
+    file.dirty_begin_ = at;
+    file.dirty_end_ = at + size;
+  } else {
+    file.dirty_begin_ = std::min(file.dirty_begin_, at);
+    file.dirty_end_ = std::max(file.dirty_end_, at + size);
+  }
+  ++file.position_;
+  file.file_size_ = std::max<uint64_t>(file.file_size_, offset + size);
+}
+
+void Dos::Seek(RecordFile& file, uint64_t record) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  // DOS allows seeking to the end of the file but not past it.
+  if (record * file.record_size_ > file.file_size_) {
+    RecordFileError(kReadPastEnd);
+    return;
+  }
+  file.position_ = record;
+}
+
+uint64_t Dos::RecordCount(RecordFile& file) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return 0;
+  }
+  return file.file_size_ / file.record_size_;
+}
+
+void Dos::Flush(RecordFile& file) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  FlushWindow(file);
+}
+
+void Dos::Truncate(RecordFile& file) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  FlushWindow(file);
+  uint64_t size = file.position_ * file.record_size_;
+  int16_t code = platform_.Truncate(file.handle_, size);
+  if (code == kNoError) {
+    file.file_size_ = size;
+    if (file.window_start_ + file.window_.size() > size) {
+      file.window_.resize(size > file.window_start_ ? size - file.window_start_ : 0);
+    }
+  }
+  RecordFileError(code);
+}
+
+void Dos::Close(RecordFile& file) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  FlushWindow(file);
+  if (file.write_failed_ && file.replacing_) {
+    // A replacement that lost a write never takes the old file's place.
+    Abandon(file);
+    return;
+  }
+  RecordFileError(platform_.Close(file.handle_));
+  file.handle_ = -1;
+  file.window_.clear();
+}
+
+void Dos::Abandon(RecordFile& file) {
+  if (!file.is_open()) return;
+  platform_.Abandon(file.handle_);
+  file.handle_ = -1;
+  file.window_.clear();
+}
+
+// ---- whole files ----
+
+void Dos::Erase(std::string_view path) { RecordFileError(platform_.Erase(path)); }
+
+void Dos::Rename(std::string_view from, std::string_view to) {
+  RecordFileError(platform_.Rename(from, to));
+}
+
+void Dos::MakeDir(std::string_view path) { RecordFileError(platform_.MakeDir(path)); }
+
+void Dos::ChangeDir(std::string_view path) { RecordFileError(platform_.ChangeDir(path)); }
+
+void Dos::ConsoleLine(std::string_view text) {
+  platform_.ConsoleWrite(text);
+  platform_.ConsoleWrite("\n");
+}
+
+}  // namespace quorvane

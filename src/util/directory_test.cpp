@@ -1,0 +1,77 @@
+#include "util/directory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run_context.h"
+#include "platform/dos.h"
+#include "platform/memory_platform.h"
+
+namespace quorvane {
+namespace {
+
+class DirectoryTest : public ::testing::Test {
+ protected:
+  DirectoryTest() : dos_(platform_), run_(dos_) {
+    platform_.PutDir("C:\\BBS");
+    platform_.PutDir("C:\\OUTBOUND");
+    platform_.PutFile("C:\\BBS\\FILES.BBS", "x");
+    dos_.ChangeDir("C:\\BBS");
+    EXPECT_EQ(dos_.TakeFileError(), 0);
+  }
+
+  MemoryPlatform platform_;
+  Dos dos_;
+  RunContext run_;
+};
+
+TEST_F(DirectoryTest, ExistingDirectoriesGiveZeroAndLoseOneBackslash) {
+  struct Case { const char* name; const char* stored; };
+  const Case cases[] = {
+      {"C:\\OUTBOUND", "C:\\OUTBOUND"},
+      {"C:\\OUTBOUND\\", "C:\\OUTBOUND"},
+      {"c:\\outbound", "c:\\outbound"},
+      {"C:\\", "C:"},
+      {"C:", "C:"},
+      {"\\OUTBOUND\\", "\\OUTBOUND"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    EXPECT_EQ(DirectoryExists(run_, &name), 0) << "name=\"" << c.name << "\"";
+    EXPECT_EQ(name, c.stored) << "name=\"" << c.name << "\"";
+    EXPECT_EQ(platform_.CurrentDir(), "C:\\BBS") << "name=\"" << c.name << "\"";
+    EXPECT_EQ(run_.PendingIoError, 0);
+    EXPECT_EQ(dos_.file_error(), 0) << "name=\"" << c.name << "\"";
+  }
+}
+
+TEST_F(DirectoryTest, MissingDirectoryOrFileGivesNonZero) {
+  const char* const names[] = {"C:\\NOWHERE", "C:\\NOWHERE\\", "C:\\BBS\\FILES.BBS",
+                               "FILES.BBS", "C:\\OUTBOUND\\SUB", "Q:\\"};
+  for (const char* n : names) {
+    std::string name = n;
+    EXPECT_NE(DirectoryExists(run_, &name), 0) << "name=\"" << n << "\"";
+    EXPECT_EQ(platform_.CurrentDir(), "C:\\BBS") << "name=\"" << n << "\"";
+    // The code was taken: nothing is left for the next caller.
+    EXPECT_EQ(run_.PendingIoError, 0);
+    EXPECT_EQ(dos_.file_error(), 0) << "name=\"" << n << "\"";
+  }
+}
+
+TEST_F(DirectoryTest, MissingDirectoryGivesPathNotFound) {
+  std::string name = "C:\\NOWHERE";
+  EXPECT_EQ(DirectoryExists(run_, &name), kPathNotFound);
+}
+
+TEST_F(DirectoryTest, EarlierPendingCodeIsTheOneReturned) {
+  // TakeIoError hands over the earliest code since the last take.
+  run_.PendingIoError = kFileNotFound;
+  std::string name = "C:\\NOWHERE";
+  EXPECT_EQ(DirectoryExists(run_, &name), kFileNotFound);
+  EXPECT_EQ(run_.PendingIoError, 0);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,18 @@
+# On 4 April 1988 the netmail unit greets with its dated banner and waits a second.
+put_text QUORVANE.CTL <<'T'
+MAXLEVEL 10
+T
+put_text FLSEARCH.CTL < /dev/null
+run_quorvane '1988-04-04 09:05:07'
+expect_console <<'T'
+
+Harbec Version 1.02 For OPUS V1.0x (CTL-Version 14)
+
+BANNER_TEXT
+
+\e[2J
+Quorvane ver 1.0
+Setting up
+Availiable memory : N bytes
+Memory left : N bytes
+T

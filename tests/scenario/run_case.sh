@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs one scenario: a case.sh in its own temporary BBS directory, mapped as
+# drive C:, under a fixed clock. The case sets up files, runs quorvane and
+# compares what it wrote byte for byte.
+#   usage: run_case.sh QUORVANE_BINARY CASE_DIR
+set -u
+QUORVANE=$(realpath "$1")
+CASE=$(realpath "$2")
+BBS=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-scenario.XXXXXX")
+trap 'rm -rf "$BBS"' EXIT
+FAILURES=0
+CONSOLE="$BBS/.console"
+
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+
+# Writes stdin to a BBS file with LF line ends turned into CR LF.
+put_text() { mkdir -p "$(dirname "$BBS/$1")"; sed 's/$/\r/' > "$BBS/$1"; }
+# Writes a BBS file from hex digits (blanks and newlines ignored).
+put_hex() { mkdir -p "$(dirname "$BBS/$1")"; local hex; hex=$(tr -d ' \n'); printf "$(sed 's/../\\x&/g' <<<"$hex")" > "$BBS/$1"; }
+hex_of() { od -An -v -tx1 "$BBS/$1" | tr -d ' \n'; }
+
+# run_quorvane 'YYYY-MM-DD hh:mm:ss' [args...]: runs in $BBS, console to $CONSOLE.
+run_quorvane() {
+  local when=$1; shift
+  (cd "$BBS" && TZ=UTC QUORVANE_DRIVES="C=$BBS" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+     faketime -f "@$when" "$QUORVANE" "$@" < /dev/null > "$CONSOLE" 2> "$BBS/.stderr")
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+  [ -s "$BBS/.stderr" ] && fail "stderr: $(cat "$BBS/.stderr")"
+  return 0
+}
+
+# The memory figures depend on the host, so they read N; the escape character
+# reads \e; everything else is compared as is.
+normalised_console() {
+  sed -E -e 's/^(Availiable memory : |Memory left : )[0-9]+ bytes$/\1N bytes/' \
+    -e 's/\x1b/\\e/g' "$CONSOLE"
+}
+
+# expect_console: stdin is the expected console text (LF line ends, N for memory).
+expect_console() {
+  local want; want=$(mktemp)
+  cat > "$want"
+  if ! cmp -s "$want" <(normalised_console); then
+    fail "console differs:"; diff <(cat -A "$want") <(normalised_console | cat -A) | head -20
+  fi
+  rm -f "$want"
+}
+
+# expect_text FILE: stdin is the expected text, LF turned into CR LF.
+expect_text() {
+  if [ ! -f "$BBS/$1" ]; then fail "$1 missing"; return; fi
+  if ! cmp -s <(sed 's/$/\r/') "$BBS/$1"; then
+    fail "$1 differs:"; cat -A "$BBS/$1" | head -20
+  fi
+}
+expect_hex() {
+  local want; want=$(tr -d ' \n')
+  if [ ! -f "$BBS/$1" ]; then fail "$1 missing"; return; fi
+  [ "$(hex_of "$1")" = "$want" ] || fail "$1 is $(hex_of "$1"), want $want"
+}
+expect_absent() { [ ! -e "$BBS/$1" ] || fail "$1 should not exist"; }
+# Every file the case did not expect to change keeps its bytes: compare to a snapshot.
+snapshot() { cp -a "$BBS/$1" "$BBS/.snap.$(basename "$1")"; }
+expect_unchanged() { cmp -s "$BBS/$1" "$BBS/.snap.$(basename "$1")" || fail "$1 changed"; }
+
+source "$CASE/case.sh"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "scenario $(basename "$CASE"): $FAILURES failure(s)"
+  exit 1
+fi
+echo "scenario $(basename "$CASE"): ok"

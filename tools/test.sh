@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and scenario tests, then the same
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2> /dev/null || echo 2)
+"$top/tools/setup.sh"
+"$top/tools/build.sh" --sanitize
+echo "== tests (release build)"
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+echo "== tests (sanitizer build)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs"
