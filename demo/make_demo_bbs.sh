@@ -11,4 +11,9 @@ mkdir -p "$target"
 (cd "$src" && find . -type f) | while read -r file; do
   sed 's/$/\r/' "$src/$file" > "$target/$file"
 done
+# Binary files of the other programs are written by generator scripts from
+# the readable field values inside them.
+for gen in "$(dirname "$0")"/gen_*.sh; do
+  [ -e "$gen" ] && bash "$gen" "$target"
+done
 echo "demo BBS made in $target"
