@@ -96,7 +96,8 @@ void DoNewFiles(RunContext& run, std::string* value) {
   std::string days_text = FirstWord(value);
   std::optional<int16_t> days = WholeNumber(days_text);
   if (!days) {
-    FatalError(run, "THE SPECIFIED NUMBER OF DAYS \"" + days_text + "\"IS INVALID FOR \"NEWFILES\"");
+    FatalError(run,
+               "THE SPECIFIED NUMBER OF DAYS \"" + days_text + "\"IS INVALID FOR \"NEWFILES\"");
   }
   s.NewFilesSince = DaysBeforeRunDate(run, *days);
 }

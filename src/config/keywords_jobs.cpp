@@ -148,7 +148,9 @@ void DoKillByNum(RunContext& run, std::string* value) {
     KillRule& rule = KillBoard(run, value);
     std::string text = FirstWord(value);
     std::optional<int16_t> count = WholeNumber(text);
-    if (!count) FatalError(run, "THE SPECIFIED NUMBER \"" + text + "\" IS INVALID FOR \"KILLBYNUM\"");
+    if (!count) {
+      FatalError(run, "THE SPECIFIED NUMBER \"" + text + "\" IS INVALID FOR \"KILLBYNUM\"");
+    }
     rule.ByCount = true;
     rule.MaxMessages = *count;
     run.settings.MessageCleanup = true;

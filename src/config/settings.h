@@ -42,7 +42,7 @@ struct KillRule {
 };
 
 struct ForwardEntry {
-  std::string FileSpec;                         // 12
+  std::string FileSpec;                             // 12
   std::array<std::string, kMaxForwardNodes> Nodes;  // 14 each; unused ones empty
 };
 

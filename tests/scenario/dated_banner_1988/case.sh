@@ -8,7 +8,7 @@ expect_console <<'T'
 
 Harbec Version 1.02 For OPUS V1.0x (CTL-Version 14)
 
-BANNER_TEXT
+Netmail unit for Quorvane, OPUS interface
 
 \e[2J
 Quorvane ver 1.0
