@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "driver/run_state.h"
+#include "netmail/delay.h"
 #include "platform/dos.h"
 
 namespace quorvane {
@@ -29,6 +30,7 @@ struct RunContext {
   Settings settings;
   BbsConfig bbs_config;
   RunState run_state;
+  DelayCalibration delay;  // set by the netmail unit's start-up
 };
 
 // Thrown by FatalError and caught by the run driver, which closes the report

@@ -31,8 +31,8 @@ std::string UnscrambledLine() {
 }  // namespace
 
 void HarbecStartup(RunContext& run) {
-  const DelayCalibration delay = CalibrateDelay(run.dos);
-  DatedBanner(run, delay);
+  run.delay = CalibrateDelay(run.dos);
+  DatedBanner(run, run.delay);
 }
 
 void DatedBanner(RunContext& run, const DelayCalibration& delay) {

@@ -16,7 +16,8 @@ std::string_view Part(std::string_view d, size_t start, size_t count) {
 }
 
 std::string TwoDigits(int32_t n) {
-  return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
+  if (n >= 0 && n < 10) return std::string{'0', static_cast<char>('0' + n)};
+  return std::to_string(n);
 }
 
 std::string Candidate(int32_t year, int32_t month, int32_t day) {

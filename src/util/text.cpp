@@ -15,8 +15,9 @@ void CutToMax(std::string* s) {
 }  // namespace
 
 std::string ZeroPad2(int16_t n) {
+  // Built by hand: GCC 12 warns falsely (-Wrestrict) on inserting into to_string's text.
+  if (n >= 0 && n <= 9) return std::string{'0', static_cast<char>('0' + n)};
   std::string text = std::to_string(n);
-  if (n >= 0 && n <= 9) text.insert(0, "0");
   if (text.size() > 2) text.resize(2);
   return text;
 }

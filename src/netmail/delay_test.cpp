@@ -1,0 +1,102 @@
+#include "netmail/delay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "platform/memory_platform.h"
+
+namespace quorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Ticks scripted by the number of reads: the value is reads / reads_per_tick,
+// or frozen once freeze_after reads have been made.
+class ScriptedTicks : public MemoryPlatform {
+ public:
+  ScriptedTicks(uint32_t reads_per_tick, uint32_t freeze_after = UINT32_MAX)
+      : reads_per_tick_(reads_per_tick), freeze_after_(freeze_after) {}
+  uint16_t TimerTicks() override {
+    const uint32_t reads = reads_ < freeze_after_ ? reads_ : freeze_after_;
+    ++reads_;
+    return static_cast<uint16_t>(reads / reads_per_tick_);
+  }
+
+ private:
+  uint32_t reads_per_tick_;
+  uint32_t freeze_after_;
+  uint32_t reads_ = 0;
+};
+
+// The host's pace: one tick per 55 microseconds of real time.
+class RealTimeTicks : public MemoryPlatform {
+ public:
+  uint16_t TimerTicks() override {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        Clock::now() - start_);
+    return static_cast<uint16_t>(elapsed.count() / 55);
+  }
+
+ private:
+  Clock::time_point start_ = Clock::now();
+};
+
+TEST(DelayTest, CountsRunsBetweenTwoTicks) {
+  struct Case { uint32_t reads_per_tick; int16_t want; };
+  // One tick spans reads_per_tick reads; the first read of a tick only sees
+  // it change, every later one is followed by a run.
+  const Case cases[] = {{101, 100}, {2, 1}, {1, 1},  // no run at all still gives 1
+                        {32768, 32767}, {40000, 32767}};
+  for (const Case& c : cases) {
+    ScriptedTicks platform(c.reads_per_tick);
+    Dos dos(platform);
+    EXPECT_EQ(CalibrateDelay(dos).DelayCount, c.want) << "reads per tick " << c.reads_per_tick;
+  }
+}
+
+TEST(DelayTest, FrozenClockFallsBack) {
+  struct Case { const char* what; uint32_t reads_per_tick, freeze_after; };
+  const Case cases[] = {{"never ticks", 10, 0}, {"ticks once, then stops", 10, 15}};
+  for (const Case& c : cases) {
+    ScriptedTicks platform(c.reads_per_tick, c.freeze_after);
+    Dos dos(platform);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(CalibrateDelay(dos).DelayCount, kFallbackDelayCount) << c.what;
+    EXPECT_LT(SecondsSince(start), 2.0) << c.what;
+  }
+}
+
+TEST(DelayTest, NoCountWaitsNothing) {
+  const DelayCalibration slowest{32767};
+  for (int32_t count : {0, -1, -1000}) {
+    const Clock::time_point start = Clock::now();
+    DelayMs(slowest, count);
+    // A single millisecond at this count would be 1000 runs of 32767 steps.
+    EXPECT_LT(SecondsSince(start), 0.005) << "count " << count;
+  }
+}
+
+TEST(DelayTest, CalibratedSecondOnHostPace) {
+  RealTimeTicks platform;
+  Dos dos(platform);
+  const Clock::time_point calibration_start = Clock::now();
+  const DelayCalibration delay = CalibrateDelay(dos);
+  EXPECT_LT(SecondsSince(calibration_start), 0.1);
+  EXPECT_GE(delay.DelayCount, 1);
+
+  const Clock::time_point start = Clock::now();
+  DelayMs(delay, 1000);
+  const double seconds = SecondsSince(start);
+  EXPECT_GT(seconds, 0.3) << "DelayCount " << delay.DelayCount;
+  EXPECT_LT(seconds, 5.0) << "DelayCount " << delay.DelayCount;
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,101 @@
+#include "netmail/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "platform/dos.h"
+#include "platform/memory_platform.h"
+
+namespace quorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The host's pace: one tick per 55 microseconds of real time, so the
+// calibrated second of the banner is about a real second.
+class RealTimeTicks : public MemoryPlatform {
+ public:
+  uint16_t TimerTicks() override {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        Clock::now() - start_);
+    return static_cast<uint16_t>(elapsed.count() / 55);
+  }
+
+ private:
+  Clock::time_point start_ = Clock::now();
+};
+
+std::vector<std::string> Lines(const std::string& console) {
+  std::vector<std::string> lines;
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(StartupTest, BannerOnlyOnFourthOfApril1988) {
+  RealTimeTicks platform;
+  platform.SetClock({1988, 4, 4, 1, 23, 59, 30, 0});
+  Dos dos(platform);
+  RunContext run(dos);
+  run.PendingIoError = 5;
+
+  const Clock::time_point start = Clock::now();
+  HarbecStartup(run);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  EXPECT_EQ(platform.console(),
+            "\nHarbec Version 1.02 For OPUS V1.0x (CTL-Version 14)\n\n"
+            "Netmail unit for Quorvane, OPUS interface\n\n");
+  const std::vector<std::string> lines = Lines(platform.console());
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3].size(), 41u);
+  EXPECT_EQ(run.PendingIoError, 0);
+  // The banner stays on screen for about a second.
+  EXPECT_GT(seconds, 0.3);
+  EXPECT_LT(seconds, 5.0);
+}
+
+TEST(StartupTest, NothingOnOtherDates) {
+  const ClockReading dates[] = {
+      {1988, 4, 3, 0, 0, 0, 0, 0},  {1988, 4, 5, 2, 0, 0, 0, 0},   {1988, 5, 4, 3, 9, 5, 7, 0},
+      {1989, 4, 4, 2, 9, 5, 7, 0},  {1987, 4, 4, 6, 12, 0, 0, 0},  {1989, 12, 4, 1, 12, 0, 0, 0},
+      {2026, 4, 4, 6, 12, 0, 0, 0}, {1988, 3, 4, 5, 12, 0, 0, 0},
+  };
+  for (const ClockReading& date : dates) {
+    RealTimeTicks platform;
+    platform.SetClock(date);
+    Dos dos(platform);
+    RunContext run(dos);
+    run.PendingIoError = 2;
+
+    const Clock::time_point start = Clock::now();
+    HarbecStartup(run);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    const std::string when = std::to_string(date.year) + "-" + std::to_string(date.month) + "-" +
+                             std::to_string(date.day);
+    EXPECT_EQ(platform.console(), "") << when;
+    EXPECT_EQ(run.PendingIoError, 0) << when;
+    EXPECT_LT(seconds, 0.2) << when;  // calibration only, no wait
+  }
+}
+
+TEST(StartupTest, BannerUsesTheGivenCalibration) {
+  MemoryPlatform platform;
+  platform.SetClock({1988, 4, 4, 1, 9, 0, 0, 0});
+  Dos dos(platform);
+  RunContext run(dos);
+  // The shortest loop: the second of waiting costs next to nothing here.
+  const Clock::time_point start = Clock::now();
+  DatedBanner(run, DelayCalibration{1});
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.3);
+  EXPECT_EQ(Lines(platform.console()).size(), 5u);
+}
+
+}  // namespace
+}  // namespace quorvane
