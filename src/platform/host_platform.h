@@ -1,0 +1,112 @@
+// The platform of a Linux host: DOS drive letters mapped onto host
+// directories, names looked up without regard to case, and the host's clock,
+// memory figures and standard output.
+#ifndef QUORVANE_PLATFORM_HOST_PLATFORM_H_
+#define QUORVANE_PLATFORM_HOST_PLATFORM_H_
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dir_index.h"
+#include "platform/platform.h"
+
+namespace quorvane {
+
+// How a file or directory that does not exist yet is named on the host.
+enum class NewFileCase { kAsGiven, kLower };
+
+// Files whose owner may not write them are read-only as in DOS: they cannot
+// be opened for writing, replaced or erased (renaming them is allowed).
+class HostPlatform : public Platform {
+ public:
+  // drive_table maps letters to host directories: "C=/srv/bbs;D=/mnt/files".
+  // Console output goes to console_fd through a buffer.
+  HostPlatform(std::string_view drive_table, NewFileCase new_file_case, int console_fd = 1);
+  ~HostPlatform() override;  // flushes the console, abandons files still open
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+
+  // The host path that a DOS path names: existing components as the host
+  // spells them, a missing last one as it would be created.
+  int16_t HostPath(std::string_view dos_path, std::string* host_path);
+  // How many times a host directory was read to index it.
+  size_t directory_reads() const { return directory_reads_; }
+
+  int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;
+  int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
+                 size_t* got) override;
+  int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
+  int16_t FileSize(HostHandle handle, uint64_t* size) override;
+  int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Close(HostHandle handle) override;
+  void Abandon(HostHandle handle) override;
+  int16_t Erase(std::string_view path) override;
+  int16_t Rename(std::string_view from, std::string_view to) override;
+  int16_t MakeDir(std::string_view path) override;
+  int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
+                    std::vector<DirEntry>* entries) override;
+  int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
+  int16_t SetFileTime(std::string_view path, uint32_t dos_time) override;
+  std::string CurrentDir() override;
+  int16_t ChangeDir(std::string_view path) override;
+  ClockReading ReadClock() override;
+  uint16_t TimerTicks() override;
+  uint64_t FreeMemory() override;
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleFlush() override;
+
+ private:
+  using Components = std::vector<std::string>;
+
+  // Where a DOS path leads on the host.
+  struct Resolved {
+    std::string path;     // absolute host path
+    std::string dir;      // the directory holding it
+    std::string name;     // host spelling, or the name to create it under;
+                          // "" for a root, the current directory or ".."
+    std::string given;    // the last component as the DOS path spells it
+    bool exists = false;  // the last component was found
+  };
+
+  struct OpenFile {
+    OpenMode mode = OpenMode::kRead;
+    std::string temp_path;  // kReplace: the file being written
+    Resolved target;        // kReplace: what it replaces on Close
+  };
+
+  int16_t Resolve(std::string_view dos_path, int16_t bad_drive, Resolved* out);
+  DirIndex* IndexOf(const std::string& dir, int16_t* code);
+  int16_t LookUp(const std::string& dir, std::string_view name,
+                 std::optional<std::string>* host_name);
+  std::string NewName(std::string_view given) const;
+  int16_t OpenReplace(const Resolved& target, HostHandle* handle);
+  int16_t CopyAcross(const std::string& from, const std::string& to);
+  OpenFile* FindOpen(HostHandle handle);
+  // The DOS code for a failed call's errno; not_found for ENOENT.
+  static int16_t FromErrno(int error, int16_t not_found);
+  static std::string JoinPath(const std::string& dir, std::string_view name);
+
+  std::array<std::optional<Components>, 26> drives_;
+  NewFileCase new_file_case_;
+  mode_t new_file_mode_ = 0644;
+  Components cwd_;
+  DirIndexCache indexes_;
+  size_t directory_reads_ = 0;
+  std::unordered_map<HostHandle, OpenFile> open_files_;
+  int console_fd_;
+  std::string console_buffer_;
+};
+
+// Drives from QUORVANE_DRIVES, new-file case from QUORVANE_CASE ("lower", or
+// as given by default).
+std::unique_ptr<HostPlatform> HostPlatformFromEnvironment();
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PLATFORM_HOST_PLATFORM_H_

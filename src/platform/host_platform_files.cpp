@@ -1,0 +1,262 @@
+// File handles, erase and rename of the host platform.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host_platform.h"
+
+namespace quorvane {
+
+HostPlatform::OpenFile* HostPlatform::FindOpen(HostHandle handle) {
+  auto entry = open_files_.find(handle);
+  return entry == open_files_.end() ? nullptr : &entry->second;
+}
+
+int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* handle) {
+  *handle = -1;
+  Resolved target;
+  int16_t code = Resolve(path, kPathNotFound, &target);
+  if (code != kNoError) return code;
+  if (mode == OpenMode::kReplace) return OpenReplace(target, handle);
+
+  // Append is read-write too: the text layer looks for a Ctrl-Z at the end
+  // and writes over it, at offsets of its own.
+  int fd = open(target.path.c_str(), (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kFileNotFound);
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    code = FromErrno(errno, kFileNotFound);
+  } else if (S_ISDIR(status.st_mode)) {
+    code = kAccessDenied;
+  } else if (mode != OpenMode::kRead && (status.st_mode & S_IWUSR) == 0) {
+    code = kAccessDenied;  // read-only, even for root
+  }
+  if (code != kNoError) {
+    close(fd);
+    return code;
+  }
+  open_files_[fd] = OpenFile{mode, {}, {}};
+  *handle = fd;
+  return kNoError;
+}
+
+int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
+  if (target.name.empty()) return kAccessDenied;
+  mode_t mode = new_file_mode_;
+  struct stat old_file;
+  const bool replacing = target.exists && stat(target.path.c_str(), &old_file) == 0;
+  if (replacing) {
+    if (S_ISDIR(old_file.st_mode) || (old_file.st_mode & S_IWUSR) == 0) return kAccessDenied;
+    mode = old_file.st_mode & 07777;
+  }
+  // Same directory, so the rename on Close stays on one file system; the dot
+  // keeps a temporary left by a crash out of ordinary searches.
+  std::string temp = JoinPath(target.dir, ".quorvane-XXXXXX");
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kPathNotFound);
+  if (fchmod(fd, mode) != 0) {
+    const int16_t code = FromErrno(errno, kAccessDenied);
+    close(fd);
+    unlink(temp.c_str());
+    return code;
+  }
+  if (replacing && (old_file.st_uid != geteuid() || old_file.st_gid != getegid())) {
+    if (fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
+      // Only root may give a file away; the contents matter more.
+    }
+  }
+  open_files_[fd] = OpenFile{OpenMode::kReplace, std::move(temp), target};
+  *handle = fd;
+  return kNoError;
+}
+
+int16_t HostPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
+                             size_t* got) {
+  *got = 0;
+  if (FindOpen(handle) == nullptr) return kInvalidHandle;
+  size_t total = 0;
+  while (total < buffer.size()) {
+    ssize_t n = pread(handle, buffer.data() + total, buffer.size() - total,
+                      static_cast<off_t>(offset + total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *got = total;
+      return errno == EIO ? int16_t{kReadPastEnd} : FromErrno(errno, kFileNotFound);
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  *got = total;
+  return kNoError;
+}
+
+int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset,
+                              std::span<const uint8_t> data) {
+  const OpenFile* file = FindOpen(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->mode == OpenMode::kRead) return kAccessDenied;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = pwrite(handle, data.data() + done, data.size() - done,
+                       static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FromErrno(errno, kDiskWriteError);
+    if (n == 0) return kDiskWriteError;
+    done += static_cast<size_t>(n);
+  }
+  return kNoError;
+}
+
+int16_t HostPlatform::FileSize(HostHandle handle, uint64_t* size) {
+  if (FindOpen(handle) == nullptr) return kInvalidHandle;
+  struct stat status;
+  if (fstat(handle, &status) != 0) return FromErrno(errno, kFileNotFound);
+  *size = static_cast<uint64_t>(status.st_size);
+  return kNoError;
+}
+
+int16_t HostPlatform::Truncate(HostHandle handle, uint64_t size) {
+  const OpenFile* file = FindOpen(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->mode == OpenMode::kRead) return kAccessDenied;
+  if (ftruncate(handle, static_cast<off_t>(size)) != 0) return FromErrno(errno, kDiskWriteError);
+  return kNoError;
+}
+
+int16_t HostPlatform::Close(HostHandle handle) {
+  auto entry = open_files_.find(handle);
+  if (entry == open_files_.end()) return kInvalidHandle;
+  const OpenFile file = std::move(entry->second);
+  open_files_.erase(entry);
+  const bool replace = file.mode == OpenMode::kReplace;
+  int16_t code = kNoError;
+  // On disk before the rename, so that a crash leaves the old file or the
+  // new one, never a part of either.
+  if (replace && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
+  if (close(handle) != 0 && errno != EINTR && code == kNoError) {
+    code = FromErrno(errno, kDiskWriteError);
+  }
+  if (!replace) return code;
+  if (code == kNoError && rename(file.temp_path.c_str(), file.target.path.c_str()) != 0) {
+    code = FromErrno(errno, kPathNotFound);
+  }
+  if (code != kNoError) {
+    unlink(file.temp_path.c_str());
+    return code;
+  }
+  indexes_.AddName(file.target.dir, file.target.name);
+  return kNoError;
+}
+
+void HostPlatform::Abandon(HostHandle handle) {
+  auto entry = open_files_.find(handle);
+  if (entry == open_files_.end()) return;
+  const OpenFile file = std::move(entry->second);
+  open_files_.erase(entry);
+  close(handle);
+  if (file.mode == OpenMode::kReplace) unlink(file.temp_path.c_str());
+}
+
+int16_t HostPlatform::Erase(std::string_view path) {
+  Resolved target;
+  int16_t code = Resolve(path, kPathNotFound, &target);
+  if (code != kNoError) return code;
+  if (!target.exists) return kFileNotFound;
+  if (target.name.empty()) return kAccessDenied;
+  struct stat status;
+  if (lstat(target.path.c_str(), &status) != 0) return FromErrno(errno, kFileNotFound);
+  if (S_ISDIR(status.st_mode)) return kAccessDenied;
+  if (!S_ISLNK(status.st_mode) && (status.st_mode & S_IWUSR) == 0) return kAccessDenied;
+  if (unlink(target.path.c_str()) != 0) return FromErrno(errno, kFileNotFound);
+  indexes_.RemoveName(target.dir, target.name);
+  return kNoError;
+}
+
+int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_path) {
+  Resolved from, to;
+  int16_t code = Resolve(from_path, kPathNotFound, &from);
+  if (code != kNoError) return code;
+  if (!from.exists) return kFileNotFound;
+  if (from.name.empty()) return kAccessDenied;
+  code = Resolve(to_path, kPathNotFound, &to);
+  if (code != kNoError) return code;
+  if (to.name.empty()) return kAccessDenied;
+
+  std::string new_name = to.name, new_path = to.path;
+  if (to.exists) {
+    // DOS never renames onto an existing file; a change of case is no clash.
+    if (to.path != from.path) return kAccessDenied;
+    new_name = NewName(to.given);
+    new_path = JoinPath(to.dir, new_name);
+    if (new_path == from.path) return kNoError;
+  }
+  struct stat status;
+  if (lstat(from.path.c_str(), &status) != 0) return FromErrno(errno, kFileNotFound);
+  // NOREPLACE closes the gap between the check above and the rename.
+  int result = renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, new_path.c_str(),
+                         RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    result = rename(from.path.c_str(), new_path.c_str());  // a file system without it
+  }
+  if (result != 0) {
+    if (errno != EXDEV) return FromErrno(errno, kFileNotFound);
+    if (S_ISDIR(status.st_mode)) return kNotSameDevice;
+    code = CopyAcross(from.path, new_path);
+    if (code != kNoError) return code;
+  }
+  indexes_.RemoveName(from.dir, from.name);
+  indexes_.AddName(to.dir, new_name);
+  if (S_ISDIR(status.st_mode)) {
+    indexes_.ForgetTree(from.path);
+    indexes_.ForgetTree(new_path);
+  }
+  return kNoError;
+}
+
+int16_t HostPlatform::CopyAcross(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FromErrno(errno, kFileNotFound);
+  struct stat status;
+  if (fstat(in, &status) != 0) {
+    const int16_t code = FromErrno(errno, kFileNotFound);
+    close(in);
+    return code;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int16_t code = FromErrno(errno, kPathNotFound);
+    close(in);
+    return code;
+  }
+  int16_t code = kNoError;
+  std::string buffer(1 << 16, '\0');
+  while (code == kNoError) {
+    ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) code = errno == EIO ? int16_t{kReadPastEnd} : FromErrno(errno, kFileNotFound);
+    if (got <= 0) break;
+    for (ssize_t done = 0; code == kNoError && done < got;) {
+      ssize_t wrote = write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) code = wrote < 0 ? FromErrno(errno, kDiskWriteError) : int16_t{kDiskWriteError};
+      else done += wrote;
+    }
+  }
+  // A rename keeps the mode and the date, so the copy does too.
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (code == kNoError && (fchmod(out, status.st_mode & 07777) != 0 ||
+                           futimens(out, times) != 0 || fdatasync(out) != 0)) {
+    code = FromErrno(errno, kDiskWriteError);
+  }
+  close(in);
+  if (close(out) != 0 && errno != EINTR && code == kNoError) {
+    code = FromErrno(errno, kDiskWriteError);
+  }
+  if (code == kNoError && unlink(from.c_str()) != 0) code = FromErrno(errno, kAccessDenied);
+  if (code != kNoError) unlink(to.c_str());
+  return code;
+}
+
+}  // namespace quorvane

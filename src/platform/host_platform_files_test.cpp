@@ -1,0 +1,254 @@
+// File handles, replacing, erasing and renaming on the host platform.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host_platform.h"
+#include "platform/host_platform_test_fixture.h"
+
+namespace quorvane {
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+const char* ModeName(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return "read";
+    case OpenMode::kReadWrite: return "read-write";
+    case OpenMode::kAppend: return "append";
+    case OpenMode::kReplace: return "replace";
+  }
+  return "?";
+}
+
+TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
+  Put("bbs/RO.DAT", "ro", 0444);
+  auto platform = Make();
+  struct Case {
+    OpenMode mode;
+    const char* dos;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {OpenMode::kRead, "C:\\NONE.DAT", kFileNotFound},
+      {OpenMode::kReadWrite, "C:\\NONE.DAT", kFileNotFound},
+      {OpenMode::kAppend, "C:\\NONE.DAT", kFileNotFound},
+      {OpenMode::kRead, "C:\\NODIR\\X.DAT", kPathNotFound},
+      {OpenMode::kAppend, "C:\\NODIR\\X.DAT", kPathNotFound},
+      {OpenMode::kReplace, "C:\\NODIR\\X.DAT", kPathNotFound},
+      {OpenMode::kRead, "E:\\X.DAT", kPathNotFound},
+      {OpenMode::kRead, "C:\\SUB", kAccessDenied},
+      {OpenMode::kAppend, "C:\\SUB", kAccessDenied},
+      {OpenMode::kReplace, "C:\\SUB", kAccessDenied},
+      {OpenMode::kReplace, "C:\\", kAccessDenied},
+      {OpenMode::kReadWrite, "C:\\RO.DAT", kAccessDenied},  // read-only, also for root
+      {OpenMode::kAppend, "C:\\ro.dat", kAccessDenied},
+      {OpenMode::kReplace, "C:\\RO.DAT", kAccessDenied},
+      {OpenMode::kRead, "C:\\RO.DAT", kNoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ModeName(c.mode)) + " " + c.dos);
+    HostHandle handle = 12345;
+    EXPECT_EQ(platform->Open(c.dos, c.mode, &handle), c.code);
+    if (c.code == kNoError) {
+      EXPECT_EQ(platform->Close(handle), kNoError);
+    } else {
+      EXPECT_EQ(handle, -1);
+    }
+  }
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"RO.DAT", "sub"}));  // no temporaries
+}
+
+TEST_F(HostPlatformTest, PermissionDeniedByTheHost) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
+  Put("bbs/SECRET", "s", 0200);
+  HostHandle handle;
+  EXPECT_EQ(Make()->Open("C:\\SECRET", OpenMode::kRead, &handle), kAccessDenied);
+}
+
+TEST_F(HostPlatformTest, HandlesReadAndWriteByPosition) {
+  Put("bbs/DATA", "abc");
+  auto platform = Make();
+  HostHandle handle;
+  ASSERT_EQ(platform->Open("C:\\data", OpenMode::kAppend, &handle), kNoError);
+  uint64_t size = 0;
+  EXPECT_EQ(platform->FileSize(handle, &size), kNoError);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(platform->WriteAt(handle, size, Bytes("de")), kNoError);
+  EXPECT_EQ(platform->WriteAt(handle, 1, Bytes("X")), kNoError);  // in place, not appended
+  uint8_t buffer[10];
+  size_t got = 99;
+  EXPECT_EQ(platform->ReadAt(handle, 1, buffer, &got), kNoError);  // short read, no error
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "Xcde");
+  EXPECT_EQ(platform->ReadAt(handle, 50, buffer, &got), kNoError);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(platform->Truncate(handle, 2), kNoError);
+  EXPECT_EQ(platform->Close(handle), kNoError);
+  EXPECT_EQ(Contents("bbs/DATA"), "aX");
+
+  ASSERT_EQ(platform->Open("C:\\DATA", OpenMode::kRead, &handle), kNoError);
+  EXPECT_EQ(platform->WriteAt(handle, 0, Bytes("no")), kAccessDenied);
+  EXPECT_EQ(platform->Truncate(handle, 0), kAccessDenied);
+  EXPECT_EQ(platform->Close(handle), kNoError);
+  EXPECT_EQ(Contents("bbs/DATA"), "aX");
+
+  // Closed, never opened, or not a handle at all.
+  for (HostHandle bad : {handle, HostHandle{-1}, HostHandle{0}, HostHandle{4321}}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(platform->ReadAt(bad, 0, buffer, &got), kInvalidHandle);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(platform->WriteAt(bad, 0, Bytes("x")), kInvalidHandle);
+    EXPECT_EQ(platform->FileSize(bad, &size), kInvalidHandle);
+    EXPECT_EQ(platform->Truncate(bad, 0), kInvalidHandle);
+    EXPECT_EQ(platform->Close(bad), kInvalidHandle);
+    platform->Abandon(bad);
+  }
+}
+
+TEST_F(HostPlatformTest, ReplaceTakesEffectOnlyWhenClosed) {
+  for (bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed" : "abandoned");
+    Put("bbs/Areas.Bbs", "old", 0640);
+    auto platform = Make();
+    HostHandle handle;
+    ASSERT_EQ(platform->Open("C:\\AREAS.BBS", OpenMode::kReplace, &handle), kNoError);
+    EXPECT_EQ(platform->WriteAt(handle, 0, Bytes("new contents")), kNoError);
+    uint8_t buffer[3];
+    size_t got = 0;
+    EXPECT_EQ(platform->ReadAt(handle, 4, buffer, &got), kNoError);  // reads back what it wrote
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "con");
+    EXPECT_EQ(Contents("bbs/Areas.Bbs"), "old");
+    EXPECT_EQ(Listing("bbs").size(), 3u);  // the file, sub and the temporary
+    if (close) {
+      EXPECT_EQ(platform->Close(handle), kNoError);
+    } else {
+      platform->Abandon(handle);
+    }
+    EXPECT_EQ(Contents("bbs/Areas.Bbs"), close ? "new contents" : "old");
+    EXPECT_EQ(Mode("bbs/Areas.Bbs"), 0640u);
+    EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"Areas.Bbs", "sub"}));
+  }
+}
+
+TEST_F(HostPlatformTest, ReplaceOfANewFileUsesTheUmask) {
+  const mode_t mask = umask(027);
+  auto platform = Make();
+  EXPECT_EQ(WriteFile(*platform, "C:\\NEW.DAT", "n"), kNoError);
+  umask(mask);
+  EXPECT_EQ(Mode("bbs/NEW.DAT"), 0640u);
+  // And it is found at once, in a directory already indexed.
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(platform->FindFiles("C:\\*.DAT", 0, &entries), kNoError);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "NEW.DAT");
+}
+
+TEST_F(HostPlatformTest, DestroyingThePlatformAbandonsOpenFiles) {
+  Put("bbs/KEEP", "old");
+  {
+    auto platform = Make();
+    HostHandle handle;
+    ASSERT_EQ(platform->Open("C:\\KEEP", OpenMode::kReplace, &handle), kNoError);
+    ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("half")), kNoError);
+  }
+  EXPECT_EQ(Contents("bbs/KEEP"), "old");
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"KEEP", "sub"}));
+}
+
+TEST_F(HostPlatformTest, Erase) {
+  Put("bbs/Gone.txt", "");
+  Put("bbs/RO.TXT", "", 0444);
+  auto platform = Make();
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(platform->FindFiles("C:\\*.TXT", 0, &entries), kNoError);  // index the directory
+  const struct {
+    const char* dos;
+    int16_t code;
+  } cases[] = {{"C:\\GONE.TXT", kNoError}, {"C:\\gone.txt", kFileNotFound},
+               {"C:\\NODIR\\X", kPathNotFound}, {"C:\\SUB", kAccessDenied},
+               {"C:\\RO.TXT", kAccessDenied}, {"E:\\X", kPathNotFound}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos);
+    EXPECT_EQ(platform->Erase(c.dos), c.code);
+  }
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"RO.TXT", "sub"}));
+  EXPECT_EQ(platform->FindFiles("C:\\G*.*", kAttrAnyFile, &entries), 18);
+  HostHandle handle;
+  EXPECT_EQ(platform->Open("C:\\Gone.txt", OpenMode::kRead, &handle), kFileNotFound);
+}
+
+TEST_F(HostPlatformTest, RenameKeepsDosRules) {
+  Put("bbs/CONFIG.BBS", "cfg");
+  Put("bbs/sub/File.txt", "file");
+  auto platform = Make(NewFileCase::kLower);
+  struct Case {
+    const char* from;
+    const char* to;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"C:\\CONFIG.BBS", "C:\\SUB\\Cfg.Bak", kNoError},      // moves, new name lowered
+      {"C:\\SUB\\FILE.TXT", "C:\\sub\\CFG.BAK", kAccessDenied},  // onto an existing file
+      {"C:\\CONFIG.BBS", "C:\\X", kFileNotFound},
+      {"C:\\NODIR\\X", "C:\\Y", kPathNotFound},
+      {"C:\\SUB\\CFG.BAK", "C:\\NODIR\\Y", kPathNotFound},
+      {"C:\\SUB\\cfg.bak", "C:\\SUB\\CFG.BAK", kNoError},     // the same name when lowered
+      {"C:\\", "D:\\ROOT", kAccessDenied},
+      {"C:\\SUB\\..", "C:\\UP", kAccessDenied},
+      {"C:\\SUB", "C:\\Moved", kNoError},                     // a directory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    EXPECT_EQ(platform->Rename(c.from, c.to), c.code);
+  }
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"moved"}));
+  EXPECT_EQ(Listing("bbs/moved"), (std::vector<std::string>{"File.txt", "cfg.bak"}));
+  EXPECT_EQ(Contents("bbs/moved/cfg.bak"), "cfg");
+  // Indexes below a renamed directory follow it.
+  EXPECT_EQ(ReadFile(*platform, "C:\\MOVED\\FILE.TXT"), "file");
+  HostHandle handle;
+  EXPECT_EQ(platform->Open("C:\\SUB\\FILE.TXT", OpenMode::kRead, &handle), kPathNotFound);
+
+  // A change of case only renames the file to the new spelling.
+  HostPlatform as_given("C=" + Host("bbs"), NewFileCase::kAsGiven);
+  EXPECT_EQ(as_given.Rename("C:\\MOVED\\file.txt", "C:\\MOVED\\FILE.TXT"), kNoError);
+  EXPECT_EQ(Listing("bbs/moved"), (std::vector<std::string>{"FILE.TXT", "cfg.bak"}));
+}
+
+TEST_F(HostPlatformTest, RenameAcrossFileSystemsCopies) {
+  char shm[] = "/dev/shm/quorvane-host-XXXXXX";
+  if (mkdtemp(shm) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  struct stat here, there;
+  ASSERT_EQ(stat(root_.c_str(), &here), 0);
+  ASSERT_EQ(stat(shm, &there), 0);
+  if (here.st_dev == there.st_dev) {
+    std::filesystem::remove_all(shm);
+    GTEST_SKIP() << "/dev/shm and /tmp are one file system";
+  }
+  Put("bbs/MOVE.ME", "payload", 0640);
+  Put("bbs/TAKEN", "t");
+  const struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("bbs/MOVE.ME").c_str(), times, 0), 0);
+  const std::string shm_root = std::filesystem::canonical(shm).string();
+  HostPlatform platform("C=" + Host("bbs") + ";D=" + shm_root, NewFileCase::kAsGiven);
+  EXPECT_EQ(WriteFile(platform, "D:\\TAKEN", "d"), kNoError);
+
+  EXPECT_EQ(platform.Rename("C:\\MOVE.ME", "D:\\Moved.Me"), kNoError);
+  EXPECT_EQ(platform.Rename("C:\\TAKEN", "D:\\taken"), kAccessDenied);
+  EXPECT_EQ(platform.Rename("C:\\SUB", "D:\\SUB"), kNotSameDevice);
+
+  struct stat moved;
+  ASSERT_EQ(stat((shm_root + "/Moved.Me").c_str(), &moved), 0);
+  EXPECT_EQ(moved.st_mode & 07777, 0640u);
+  EXPECT_EQ(moved.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(ReadFile(platform, "D:\\MOVED.ME"), "payload");
+  EXPECT_FALSE(Exists("bbs/MOVE.ME"));
+  EXPECT_EQ(Contents("bbs/TAKEN"), "t");
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(platform.FindFiles("C:\\MOVE.*", 0, &entries), 18);
+  std::filesystem::remove_all(shm_root);
+}
+
+}  // namespace
+}  // namespace quorvane
