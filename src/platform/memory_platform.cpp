@@ -410,7 +410,7 @@ int16_t MemoryPlatform::FindFiles(std::string_view pattern, uint8_t attribute_ma
                                 node.is_dir ? 0 : node.data->bytes.size()});
   }
   Log("find", JoinKey(dir_key, name_pattern));
-  return entries->empty() ? kNoMoreFiles : kNoError;
+  return entries->empty() ? kNoMoreFiles : int16_t{kNoError};
 }
 
 int16_t MemoryPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) {

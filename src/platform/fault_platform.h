@@ -1,0 +1,91 @@
+// A platform wrapper for tests that makes chosen file operations fail, so a
+// test can break a job's I/O half-way and check that nothing is lost.
+//
+// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Close, Erase,
+// Rename, MakeDir, FindFiles, GetFileTime, SetFileTime and ChangeDir; the rest
+// (Abandon, CurrentDir, clock, timer, memory, console) pass through uncounted.
+// A failed call is not passed on, so it changes nothing (a failed WriteAt
+// writes nothing), except Close: a failed Close still closes the inner handle,
+// and a kReplace file is abandoned instead, so the old file stays.
+#ifndef QUORVANE_PLATFORM_FAULT_PLATFORM_H_
+#define QUORVANE_PLATFORM_FAULT_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorvane {
+
+enum class FaultMode {
+  kOnce,        // only the chosen call fails
+  kFromThenOn,  // the chosen call and every later one fail, as after a crash
+};
+
+class FaultPlatform : public Platform {
+ public:
+  explicit FaultPlatform(Platform& inner) : inner_(inner) {}
+
+  // Fails the k-th counted operation (1-based, counted from construction).
+  void FailFrom(int k, int16_t code = kDiskWriteError, FaultMode mode = FaultMode::kOnce);
+  // Fails the nth call of one kind, named as the method ("WriteAt"); counts
+  // only calls of that kind. Throws std::invalid_argument on an unknown name.
+  void FailCall(std::string_view call_name, int nth, int16_t code = kDiskWriteError,
+                FaultMode mode = FaultMode::kOnce);
+  // Drops every planned failure; the counts go on.
+  void ClearFaults() { faults_.clear(); }
+
+  int operation_count() const { return operation_count_; }
+  int call_count(std::string_view call_name) const;
+  int injected_failures() const { return injected_failures_; }
+
+  // --- Platform ---
+  int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;
+  int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
+                 size_t* got) override;
+  int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
+  int16_t FileSize(HostHandle handle, uint64_t* size) override;
+  int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Close(HostHandle handle) override;
+  void Abandon(HostHandle handle) override;
+  int16_t Erase(std::string_view path) override;
+  int16_t Rename(std::string_view from, std::string_view to) override;
+  int16_t MakeDir(std::string_view path) override;
+  int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
+                    std::vector<DirEntry>* entries) override;
+  int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
+  int16_t SetFileTime(std::string_view path, uint32_t dos_time) override;
+  std::string CurrentDir() override { return inner_.CurrentDir(); }
+  int16_t ChangeDir(std::string_view path) override;
+  ClockReading ReadClock() override { return inner_.ReadClock(); }
+  uint16_t TimerTicks() override { return inner_.TimerTicks(); }
+  uint64_t FreeMemory() override { return inner_.FreeMemory(); }
+  void ConsoleWrite(std::string_view text) override { inner_.ConsoleWrite(text); }
+  void ConsoleFlush() override { inner_.ConsoleFlush(); }
+
+ private:
+  struct Fault {
+    std::string call;  // empty: any counted operation
+    int nth = 0;
+    int16_t code = kNoError;
+    FaultMode mode = FaultMode::kOnce;
+  };
+
+  // Counts one call; the code to fail it with, or kNoError to pass it on.
+  int16_t Count(std::string_view call_name);
+
+  Platform& inner_;
+  std::vector<Fault> faults_;
+  std::map<std::string, int, std::less<>> call_counts_;
+  std::map<HostHandle, OpenMode> open_modes_;  // to abandon a kReplace file on a failed Close
+  int operation_count_ = 0;
+  int injected_failures_ = 0;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PLATFORM_FAULT_PLATFORM_H_
