@@ -5,6 +5,8 @@
 #include "config/control_file.h"
 #include "driver/run_context.h"
 #include "driver/run_state.h"
+#include "filelists/file_lists.h"
+#include "msgbase/cleanup.h"
 #include "netmail/startup.h"
 #include "platform/dos.h"
 #include "util/dates.h"
@@ -52,9 +54,11 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // The file lists, log analysis, robots, cleanup and log library join here
-  // as their modules are built; until then their steps do nothing.
+  // The log analysis, both robots and the log library are not built yet:
+  // their steps do nothing until they are.
+  if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
   if (plan.run_state) WriteRunState(run);
+  if (plan.message_cleanup) CleanMessageBase(run);
 }
 
 void CloseReport(RunContext& run) {

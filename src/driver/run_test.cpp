@@ -99,8 +99,11 @@ TEST(RunQuorvane, FullRunWithReport) {
   platform.PutFile("C:\\QUORVANE.CTL", "MAXLEVEL 10\r\nREPORT REPORT.TXT\r\n");
   platform.PutFile("C:\\REPORT.TXT", "old\r\n");
   EXPECT_EQ(RunQuorvane(platform, {}), 0);
-  EXPECT_EQ(platform.console(), StartLines() + "Memory left : 400000 bytes\n");
-  EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"), "Report for 04/12-1989\r\n\r\n");
+  // The jobs' own lines follow; the scenario tests compare them whole.
+  std::string start = StartLines() + "Memory left : 400000 bytes\n";
+  EXPECT_EQ(platform.console().substr(0, start.size()), start);
+  std::string header = "Report for 04/12-1989\r\n\r\n";
+  EXPECT_EQ(platform.Contents("C:\\REPORT.TXT").substr(0, header.size()), header);
   EXPECT_TRUE(platform.Exists("C:\\QUORVANE.DAT"));
 }
 

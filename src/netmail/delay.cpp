@@ -18,6 +18,7 @@ constexpr int32_t kRunsPerMs = 1000;
 // frozen test clock) cannot hang the start-up.
 constexpr int32_t kMaxTickPolls = 1000000;
 constexpr int32_t kMaxCalibrationRuns = 100000;
+constexpr int kCalibrationRounds = 8;
 
 void BusyRun(int16_t steps) {
   // volatile keeps the compiler from dropping the loop.
@@ -29,21 +30,27 @@ void BusyRun(int16_t steps) {
 
 DelayCalibration CalibrateDelay(Dos& dos) {
   DelayCalibration calibration;
-  const uint16_t start = dos.TimerTicks();
-  int32_t polls = 0;
-  uint16_t tick = start;
-  while (tick == start) {
-    if (++polls > kMaxTickPolls) return calibration;
-    tick = dos.TimerTicks();
+  // A tick this short is easily cut by the host's scheduler, which only ever
+  // lowers a count: measure a few ticks and keep the largest.
+  int32_t best = 0;
+  for (int round = 0; round < kCalibrationRounds; ++round) {
+    const uint16_t start = dos.TimerTicks();
+    int32_t polls = 0;
+    uint16_t tick = start;
+    while (tick == start) {
+      if (++polls > kMaxTickPolls) return calibration;
+      tick = dos.TimerTicks();
+    }
+    int32_t runs = 0;
+    while (dos.TimerTicks() == tick) {
+      BusyRun(kCalibrationSteps);
+      if (++runs > kMaxCalibrationRuns) return calibration;
+    }
+    if (runs > best) best = runs;
   }
-  int32_t runs = 0;
-  while (dos.TimerTicks() == tick) {
-    BusyRun(kCalibrationSteps);
-    if (++runs > kMaxCalibrationRuns) return calibration;
-  }
-  if (runs < 1) runs = 1;
-  if (runs > INT16_MAX) runs = INT16_MAX;
-  calibration.DelayCount = static_cast<int16_t>(runs);
+  if (best < 1) best = 1;
+  if (best > INT16_MAX) best = INT16_MAX;
+  calibration.DelayCount = static_cast<int16_t>(best);
   return calibration;
 }
 

@@ -15,4 +15,12 @@ Quorvane ver 1.0
 Setting up
 Availiable memory : N bytes
 Memory left : N bytes
+Creating list of download files
+
+Created 04/04-1988
+Scanning file areas :
+\e[s\e[u
+                Grand Total : 0 KB in 0 files.
+                This list was Created using Quorvane v1.0
+
 T

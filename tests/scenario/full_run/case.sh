@@ -12,9 +12,19 @@ Quorvane ver 1.0
 Setting up
 Availiable memory : N bytes
 Memory left : N bytes
+Creating list of download files
+
+Created 04/12-1989
+Scanning file areas :
+\e[s\e[u
+                Grand Total : 0 KB in 0 files.
+                This list was Created using Quorvane v1.0
+
 T
 expect_text REPORT.TXT <<'T'
 Report for 04/12-1989
+
+I've found 0 Kilobytes in 0 files..
 
 T
 # Default log stamp, then 1989-12-04 01:12:00 as six 16-bit words.
