@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# A full file-list run over 200 areas of 2,000 catalogue entries (400,000
+# entries, a tenth missing), side by side with a find that stats every file
+# of the same tree. Goal: the run within 2x the time of the find.
+# The BBS is made once and kept in $out/filelists (remove it to remake it).
+# QUORVANE_BENCH_BIN names another binary to time (default: the release build).
+bbs="$out/filelists"
+bin=${QUORVANE_BENCH_BIN:-$top/build/quorvane}
+if [ ! -f "$bbs/.complete" ]; then
+  "$top/bench/make_filelists_bbs.sh" "$bbs" 200 2000 > /dev/null
+  touch "$bbs/.complete"
+fi
+(cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 2 --runs 10 \
+   --export-json "$out/filelists.json" \
+   "$bin" "find AREAS -type f -printf '%s %TY%Tm%Td\n'" > /dev/null)
+# The first median is the run's, the second the find's.
+medians=($(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$out/filelists.json" |
+           awk '{printf "%.1f\n", $1 * 1000}'))
+ratio=$(awk -v q="${medians[0]}" -v f="${medians[1]}" 'BEGIN {printf "%.2f", q / f}')
+echo "filelists: median ${medians[0]} ms, find ${medians[1]} ms, ratio ${ratio} (goal: at most 2.00)"

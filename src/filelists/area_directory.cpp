@@ -1,0 +1,39 @@
+#include "filelists/area_directory.h"
+
+#include "platform/dos_names.h"
+
+namespace quorvane {
+
+void AreaDirectory::Load() {
+  loaded_ = true;
+  // An empty directory or a failed search both leave no entries.
+  if (dos_.FindFiles(area_path_ + "\\*.*", kAttrAnyFile, &entries_) != kNoError) {
+    entries_.clear();
+  }
+  by_upper_.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) by_upper_.emplace(UpperAscii(entries_[i].name), i);
+}
+
+const DirEntry* AreaDirectory::Find(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) {
+    // Rare: the catalogue points into another directory.
+    if (dos_.FindFiles(area_path_ + "\\" + std::string(name), kAttrAnyFile, &elsewhere_) !=
+            kNoError ||
+        elsewhere_.empty()) {
+      return nullptr;
+    }
+    return &elsewhere_.front();
+  }
+  if (!loaded_) Load();
+  if (name.find_first_of("*?") != std::string_view::npos) {
+    for (const DirEntry& entry : entries_) {
+      if (WildcardMatches(name, entry.name)) return &entry;
+    }
+    return nullptr;
+  }
+  auto it = by_upper_.find(UpperAscii(name));
+  if (it == by_upper_.end()) return nullptr;
+  return &entries_[it->second];
+}
+
+}  // namespace quorvane
