@@ -1,0 +1,185 @@
+#include "users/purge.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "platform/dos.h"
+#include "users/user_record.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
+
+// One file compacted in place. Records before `read` are settled; the kept
+// ones among them stand packed below `write`. Positions at or after `write`
+// are never written before their record has been copied down, so at any
+// moment the file holds every kept record at least once.
+struct Compaction {
+  size_t record_size = 0;
+  RecordFile records;  // whole records, for the moves
+  RecordFile bytes;    // the same file byte by byte: its size, its tail, its end
+  uint64_t count = 0;  // whole records
+  uint64_t size = 0;   // bytes, a partial record at the end included
+  uint64_t read = 0, write = 0;
+  std::vector<uint8_t> chunk;  // records [chunk_start, chunk_start + chunk_count)
+  uint64_t chunk_start = 0;
+  uint64_t chunk_count = 0;
+  std::vector<uint8_t> tail;  // a partial record at the end, to keep behind the last kept one
+};
+
+struct UserPurge {
+  Compaction users;
+  Compaction lastread;
+  bool with_lastread = false;
+  bool failed = false;  // a read or write failed: nothing more is written
+};
+
+// A failed operation stops the purge; its code is not reported.
+void Check(RunContext& run, UserPurge& purge) {
+  if (TakeIoError(run) != 0) purge.failed = true;
+}
+
+bool Open(RunContext& run, Compaction& file, const char* path, size_t record_size) {
+  file.record_size = record_size;
+  run.dos.OpenRecords(file.records, path, record_size, OpenMode::kReadWrite);
+  run.dos.OpenRecords(file.bytes, path, 1, OpenMode::kReadWrite);
+  if (TakeIoError(run) != 0 || !file.records.is_open() || !file.bytes.is_open()) return false;
+  file.count = run.dos.RecordCount(file.records);
+  file.size = run.dos.RecordCount(file.bytes);
+  file.chunk.resize(std::max<size_t>(1, kChunkBytes / record_size) * record_size);
+  return TakeIoError(run) == 0;
+}
+
+// Ends the use of a file: closed normally, or after a failure abandoned, so
+// that no buffered write lands behind one that was lost.
+void Finish(RunContext& run, Compaction& file, bool failed) {
+  for (RecordFile* handle : {&file.records, &file.bytes}) {
+    if (!handle->is_open()) continue;
+    if (failed) {
+      run.dos.Abandon(*handle);
+    } else {
+      run.dos.Close(*handle);
+    }
+  }
+  TakeIoError(run);
+}
+
+// Makes the chunk hold the records from start on.
+void LoadChunk(RunContext& run, UserPurge& purge, Compaction& file, uint64_t start) {
+  if (purge.failed) return;
+  uint64_t want = std::min<uint64_t>(file.chunk.size() / file.record_size, file.count - start);
+  run.dos.Seek(file.records, start);
+  size_t got = run.dos.ReadBlock(
+      file.records, std::span(file.chunk.data(), static_cast<size_t>(want) * file.record_size));
+  file.chunk_start = start;
+  file.chunk_count = got;
+  Check(run, purge);
+  if (got != want) purge.failed = true;
+}
+
+// Moves the records from `read` up to (not including) upto down to `write`.
+void CopyDown(RunContext& run, UserPurge& purge, Compaction& file, uint64_t upto) {
+  upto = std::min(upto, file.count);
+  while (!purge.failed && file.read < upto) {
+    if (file.read == file.write) {
+      // Nothing removed before them: these records stay where they are.
+      file.read = file.write = upto;
+      return;
+    }
+    if (file.read < file.chunk_start || file.read >= file.chunk_start + file.chunk_count) {
+      LoadChunk(run, purge, file, file.read);
+      if (purge.failed) return;
+    }
+    uint64_t end = std::min(upto, file.chunk_start + file.chunk_count);
+    run.dos.Seek(file.records, file.write);
+    for (uint64_t r = file.read; r < end; ++r) {
+      size_t at = static_cast<size_t>(r - file.chunk_start) * file.record_size;
+      run.dos.WriteRecord(file.records, std::span(file.chunk.data() + at, file.record_size));
+    }
+    file.write += end - file.read;
+    file.read = end;
+    Check(run, purge);
+  }
+}
+
+// Removes the record at position i (as counted before the purge) from
+// USERS.BBS and, in step, from LASTREAD.BBS when that has a record there.
+// Positions are given in increasing order; the kept records before i move
+// down once each.
+void RemoveUserRecord(RunContext& run, UserPurge& purge, uint64_t i) {
+  CopyDown(run, purge, purge.users, i);
+  purge.users.read = i + 1;
+  if (purge.with_lastread && i < purge.lastread.count) {
+    CopyDown(run, purge, purge.lastread, i);
+    purge.lastread.read = i + 1;
+  }
+}
+
+// Takes a partial record at the end into memory, while nothing is shortened.
+void ReadTail(RunContext& run, UserPurge& purge, Compaction& file) {
+  uint64_t whole = file.count * file.record_size;
+  if (purge.failed || file.size == whole || file.write == file.count) return;
+  file.tail.resize(static_cast<size_t>(file.size - whole));
+  run.dos.Seek(file.bytes, whole);
+  if (run.dos.ReadBlock(file.bytes, file.tail) != file.tail.size()) purge.failed = true;
+  Check(run, purge);
+}
+
+// Cuts the file behind the last kept record, then puts the partial record
+// back there. Failing in between loses that partial record, never a whole one.
+void Shorten(RunContext& run, UserPurge& purge, Compaction& file) {
+  if (purge.failed || file.write == file.count) return;
+  run.dos.Seek(file.bytes, file.write * file.record_size);
+  run.dos.Truncate(file.bytes);
+  Check(run, purge);
+  if (purge.failed || file.tail.empty()) return;
+  for (uint8_t& b : file.tail) run.dos.WriteRecord(file.bytes, std::span(&b, 1));
+  run.dos.Flush(file.bytes);
+  Check(run, purge);
+}
+
+}  // namespace
+
+void PurgeUsers(RunContext& run) {
+  run.dos.ConsoleLine("Purging User List");
+  TakeIoError(run);
+  UserPurge purge;
+  purge.with_lastread = run.bbs_config.LastReadInUse != 0;
+  // Either file missing: nothing is touched.
+  bool opened =
+      Open(run, purge.users, kUsersFile, kUserRecordSize) &&
+      (!purge.with_lastread || Open(run, purge.lastread, kLastReadFile, kLastReadRecordSize));
+  if (!opened) purge.failed = true;
+
+  Compaction& users = purge.users;
+  for (uint64_t start = 0; !purge.failed && start < users.count;) {
+    LoadChunk(run, purge, users, start);
+    uint64_t end = start + users.chunk_count;
+    for (uint64_t i = start; i < end && !purge.failed; ++i) {
+      size_t at = static_cast<size_t>(i - start) * kUserRecordSize;
+      if (users.chunk[at + kUserFlagsOffset] & kUserDeletedBit) RemoveUserRecord(run, purge, i);
+    }
+    // The chunk's kept records move while they are at hand.
+    CopyDown(run, purge, users, end);
+    start = end;
+  }
+  CopyDown(run, purge, users, users.count);
+  if (purge.with_lastread) CopyDown(run, purge, purge.lastread, purge.lastread.count);
+  // Every kept record of both files is in place before either gets shorter.
+  for (Compaction* file : {&purge.users, &purge.lastread}) {
+    if (file->records.is_open() && !purge.failed) {
+      run.dos.Flush(file->records);
+      Check(run, purge);
+    }
+    ReadTail(run, purge, *file);
+  }
+  Shorten(run, purge, users);
+  if (purge.with_lastread) Shorten(run, purge, purge.lastread);
+  Finish(run, purge.users, purge.failed);
+  Finish(run, purge.lastread, purge.failed);
+}
+
+}  // namespace quorvane
