@@ -1,0 +1,46 @@
+# Message base cleanup on a full base: 32,767 messages of about 2 KB on 200
+# boards, about 10,000 of them deleted by KILLBYAGE (boards 1-100), KILLBYNUM
+# (boards 101-200) and as received greetings (board 1). Goal: within 3x the
+# time of cat MSGHDR.BBS MSGIDX.BBS > /dev/null, measured in the same run.
+# The same run without a message base shows what start-up and the control
+# file cost by themselves.
+bbs="$out/msgbase"
+pristine="$out/msgbase-pristine"
+bare="$out/msgbase-none"
+rm -rf "$bbs" "$pristine" "$bare" && mkdir -p "$bbs" "$pristine" "$bare"
+# Dated relative to today, as the run's KILLBYAGE cut-off is.
+perl "$top/bench/msgbase_base.pl" "$pristine"
+{
+  printf 'MAXLEVEL 10\r\nREPORT REPORT.TXT\r\nFOLDER 1\r\n'
+  for first in $(seq 1 10 91); do
+    printf 'KILLBYAGE'; for b in $(seq "$first" $((first + 9))); do printf ' %d 80' "$b"; done; printf '\r\n'
+  done
+  for first in $(seq 101 10 191); do
+    printf 'KILLBYNUM'; for b in $(seq "$first" $((first + 9))); do printf ' %d 120' "$b"; done; printf '\r\n'
+  done
+} > "$pristine/QUORVANE.CTL"
+: > "$pristine/FLSEARCH.CTL"
+cp "$pristine"/* "$bbs/"
+cp "$pristine/QUORVANE.CTL" "$pristine/FLSEARCH.CTL" "$bare/"
+# Only the files the cleanup changes are put back before each run, and synced:
+# a base is not freshly written when its cleanup starts, and writing pages that
+# are still on their way to the disk waits for them.
+changed="MSGHDR.BBS MSGIDX.BBS MSGINFO.BBS"
+cat > "$out/msgbase-restore.sh" << EOS
+cd "$bbs" && for f in $changed; do cp "$pristine/\$f" . || exit 1; done && sync $changed
+EOS
+restore="bash $out/msgbase-restore.sh"
+(cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 3 --runs 40 --prepare "$restore" \
+   --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" > /dev/null)
+(cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
+   --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)
+nth_median_ms() {  # the median of the nth command of a hyperfine JSON file
+  sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$1" | sed -n "$2p" | awk '{printf "%.3f", $1 * 1000}'
+}
+cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
+cat_ms=$(nth_median_ms "$out/msgbase.json" 2)
+bare_ms=$(nth_median_ms "$out/msgbase-none.json" 1)
+deleted=$(grep -a 'messages deleted' "$bbs/REPORT.TXT" | tr -d '\r')
+echo "msgbase cleanup: median $cleanup_ms ms, cat MSGHDR+MSGIDX $cat_ms ms," \
+     "ratio $(awk -v a="$cleanup_ms" -v b="$cat_ms" 'BEGIN {printf "%.2f", a / b}') (goal: 3);" \
+     "same run without a base $bare_ms ms; ${deleted:-no deletion count in the report}"

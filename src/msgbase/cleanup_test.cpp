@@ -1,0 +1,293 @@
+#include "msgbase/cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "msgbase/base_fixture_test.h"
+#include "platform/fault_platform.h"
+#include "util/dates.h"
+
+namespace quorvane {
+namespace {
+
+using testing::AfterDeleting;
+using testing::BaseBuilder;
+using testing::BaseBytes;
+using testing::TestMessage;
+using testing::Path;
+using testing::ReadBase;
+
+constexpr char kReport[] = "C:\\REPORT.TXT";
+const std::string kTear = "--- Quorvane 1.0\r\n";
+const std::string kOpening =
+    "Deleting RECEIVED Thanks/Welcome messages in message board 2.\n"
+    "And performing killing by date/number, if needed.\n";
+
+TEST(TearLineScanner, FindsALineStartingWithTheTearLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool want;
+  } cases[] = {
+      {"whole text", {"Hello\r\n\r\n--- Quorvane 1.0\r\n"}, true},
+      {"first line", {"--- Quorvane"}, true},
+      {"tear line split over blocks", {"Hi\r\n--- Quor", "vane 1.0\r\n"}, true},
+      {"CR LF split over blocks", {"Hi\r", "\n--- Quorvane 1.0"}, true},
+      {"lone CR", {"Hi\r--- Quorvane"}, true},
+      {"run of LF after CR", {"Hi\r\n\n\n--- Quorvane"}, true},
+      {"SoftCr before CR", {"Hi\x8d\x8d\r\n--- Quorvane"}, true},
+      {"SoftCr split from its CR", {"Hi\x8d", "\r\n--- Quorvane"}, true},
+      {"character before the dashes", {"Hi\r\n --- Quorvane 1.0\r\n"}, false},
+      {"LF without CR belongs to the line", {"Hi\n--- Quorvane"}, false},
+      {"LF at the start belongs to the line", {"\n--- Quorvane"}, false},
+      {"SoftCr not before a CR belongs to the line", {"Hi\r\n\x8d--- Quorvane"}, false},
+      {"SoftCr between CR and LF", {"Hi\r\x8d\n--- Quorvane"}, false},
+      {"too short", {"Hi\r\n--- Quorvan"}, false},
+      {"lower case", {"--- quorvane"}, false},
+      {"inside a line", {"see --- Quorvane"}, false},
+      {"no text", {}, false},
+  };
+  for (const Case& c : cases) {
+    TearLineScanner scanner;
+    bool found = false;
+    for (const std::string& piece : c.pieces) found = scanner.Feed(piece);
+    EXPECT_EQ(found, c.want) << c.name;
+  }
+}
+
+TEST(TearLineScanner, KeepsTheAnswerOnceFound) {
+  TearLineScanner scanner;
+  EXPECT_TRUE(scanner.Feed("--- Quorvane 1.0\r\n"));
+  EXPECT_TRUE(scanner.Feed("more text\r\n"));
+}
+
+// The cut-off that a KILLBYAGE of n days gives on a run date.
+std::string DaysBefore(std::string date, int days) {
+  for (int i = 0; i < days; ++i) date = PrevDay(date);
+  return date;
+}
+
+struct Cleaner {
+  void Configure(RunContext& run) const {
+    run.settings.FOLDER = folder;
+    run.settings.MessageCleanup = true;
+    for (const auto& [board, rule] : rules) run.settings.KillRules[board - 1] = rule;
+  }
+  // Runs the job on platform; the report file's text.
+  std::string Run(Platform& platform) const {
+    Dos dos(platform);
+    RunContext run(dos);
+    Configure(run);
+    dos.CreateText(run.report, kReport);
+    CleanMessageBase(run);
+    EXPECT_EQ(TakeIoError(run), 0);
+    dos.Close(run.report);
+    dos.TakeFileError();
+    // Behind a fault injector the report is not looked at.
+    auto* memory = dynamic_cast<MemoryPlatform*>(&platform);
+    return memory != nullptr ? memory->Contents(kReport) : "";
+  }
+
+  int16_t folder = 2;
+  std::map<int, KillRule> rules;
+};
+
+// A message base of the rules' edge cases, record by record; the records
+// the three rules delete, in the order listed.
+struct SampleBase {
+  SampleBase() {
+    // Board 2 greets; its KILLBYAGE takes what is older than 1 December 1989.
+    cleaner.rules[2] = {true, "19891201", false, 0};
+    // Board 3: KILLBYAGE 30 on 15 March 1990 gives 13 February 1990.
+    cleaner.rules[3] = {true, DaysBefore("19900315", 30), false, 0};
+    // Board 4: by age as board 3, and at most 10 messages.
+    cleaner.rules[4] = {true, "19900213", true, 10};
+    const uint8_t received = kReceivedBit | kPrivateBit;
+    Add({2, received, "11-01-89", "A", {"Welcome\r\n\r\n" + kTear}}, true);  // r0 rules 1 and 2
+    Add({2, kPrivateBit, "12-04-89", "B", {"Welcome\r\n" + kTear}});         // not received
+    Add({1, received, "12-04-89", "C", {kTear}});                            // other board
+    Add({2, received, "12-04-89", "D", {"Split line\r", "\n" + kTear}}, true);
+    Add({2, received, "12-04-89", "E", {" " + kTear}});                      // blank in front
+    Add({3, 0, "02-12-90", "F", {"old\r\n"}}, true);                         // before the cut-off
+    Add({3, 0, "02-13-90", "G", {"cut-off day\r\n"}});
+    Add({3, 0, "12-31-88", "H", {}});                                        // 2088
+    Add({3, 0, "01-01-89", "I", {}}, true);                                  // 1989
+    // Board 4: twelve kept messages, two taken by age, one deleted before.
+    for (int i = 0; i < 15; ++i) {
+      if (i == 1 || i == 5) {
+        Add({4, 0, "01-01-90", "Old", {}}, true);
+      } else if (i == 3) {
+        Add({4, kDeletedBit, "03-01-90", "Gone", {}});
+      } else {
+        Add({4, 0, "03-01-90", "Kept", {}});
+      }
+    }
+    Add({0, received, "01-01-89", "Board 0", {kTear}});     // outside 1-200: never touched
+    Add({201, received, "01-01-89", "Board 201", {kTear}});
+    Add({2, received, "12-04-89", "J", {std::string(250, 'x') + "\x8d", "\r\n" + kTear}}, true);
+    // Rule 3 takes the first two kept messages of board 4 in file order.
+    rule3 = {9, 11};
+    for (uint32_t r : rule3) deleted.push_back(r);
+  }
+  void Add(const TestMessage& message, bool by_rules_1_2 = false) {
+    int16_t number = builder.Add(message);
+    if (by_rules_1_2) deleted.push_back(static_cast<uint32_t>(number - 1));
+  }
+
+  BaseBuilder builder;
+  Cleaner cleaner;
+  std::vector<uint32_t> deleted;  // records, in the order listed
+  std::vector<uint32_t> rule3;
+};
+
+std::string Progress(const std::vector<int>& numbers) {
+  std::string text = "      Deleted.\r";
+  char field[16];
+  for (int n : numbers) {
+    std::snprintf(field, sizeof field, "%5d\r", n);
+    text += field;
+  }
+  return text + "\n";
+}
+
+TEST(CleanMessageBase, DeletesByTheThreeRulesAndMarksOnly) {
+  SampleBase sample;
+  MemoryPlatform memory;
+  sample.builder.Install(memory);
+  BaseBytes before = sample.builder.Bytes();
+  std::string report = sample.cleaner.Run(memory);
+
+  ASSERT_EQ(sample.deleted, (std::vector<uint32_t>{0, 3, 5, 8, 10, 14, 26, 9, 11}));
+  EXPECT_EQ(ReadBase(memory), AfterDeleting(before, sample.deleted));
+  // Each progress number is that of the header read before: first the file's last.
+  EXPECT_EQ(memory.console(), kOpening + "Analysing contents of message-base\n"
+                                         "Updating message base.\n" +
+                                  Progress({27, 1, 4, 6, 9, 11, 15, 27, 10}));
+  EXPECT_EQ(report, "9 messages deleted from message base\r\n");
+  EXPECT_EQ(memory.OpenHandles(), 0u);
+}
+
+TEST(CleanMessageBase, KeepsExactlyMaxMessagesOfTheKeptOnes) {
+  struct Case {
+    int kept;
+    int16_t max;
+    int deleted;
+  } cases[] = {{12, 10, 2}, {10, 10, 0}, {3, 10, 0}, {5, 0, 5}, {4, -1, 4}};
+  for (const Case& c : cases) {
+    BaseBuilder builder;
+    std::vector<uint32_t> want;
+    for (int i = 0; i < c.kept; ++i) {
+      // Another board's message between them counts for its own board only.
+      builder.Add({7, 0, "12-04-89", "Other", {}});
+      int16_t n = builder.Add({6, 0, "12-04-89", "Kept", {}});
+      if (i < c.deleted) want.push_back(static_cast<uint32_t>(n - 1));
+    }
+    Cleaner cleaner;
+    cleaner.rules[6] = {false, "", true, c.max};
+    MemoryPlatform memory;
+    builder.Install(memory);
+    cleaner.Run(memory);
+    EXPECT_EQ(ReadBase(memory), AfterDeleting(builder.Bytes(), want))
+        << c.kept << " kept, KILLBYNUM " << c.max;
+  }
+}
+
+TEST(CleanMessageBase, NothingToDeleteRewritesMessageInfoUnchanged) {
+  BaseBuilder builder;
+  builder.Add({2, kPrivateBit, "12-04-89", "Unread", {kTear}});
+  builder.Add({5, kReceivedBit, "01-01-89", "Other board", {kTear}});
+  MemoryPlatform memory;
+  builder.Install(memory);
+  BaseBytes before = builder.Bytes();
+  // Bytes behind the record show that the file was written anew, as one record.
+  memory.PutFile(Path(kMsgInfoFile), before[kMsgInfoFile] + "junk");
+  Cleaner cleaner;
+  std::string report = cleaner.Run(memory);
+  EXPECT_EQ(ReadBase(memory), before);
+  EXPECT_EQ(memory.console(), kOpening + "Analysing contents of message-base\n");
+  EXPECT_EQ(report, "No messages deleted\r\n");
+}
+
+TEST(CleanMessageBase, MissingFileEndsTheJobSilently) {
+  for (const char* missing : {kMsgHdrFile, kMsgInfoFile, kMsgIdxFile, kMsgTxtFile}) {
+    SampleBase sample;
+    MemoryPlatform memory;
+    sample.builder.Install(memory);
+    memory.Erase(Path(missing));
+    BaseBytes before = ReadBase(memory);
+    std::string report = sample.cleaner.Run(memory);
+    EXPECT_EQ(ReadBase(memory), before) << missing;
+    EXPECT_EQ(memory.console(), kOpening) << missing;
+    EXPECT_EQ(report, "") << missing;
+    EXPECT_EQ(memory.OpenHandles(), 0u) << missing;
+  }
+}
+
+TEST(CleanMessageBase, TablesGrowBeyond32768HeadersAnd32000Deletions) {
+  BaseBuilder builder;
+  for (int i = 0; i < 33000; ++i) {
+    builder.Add({static_cast<uint8_t>(1 + i % 2), 0, "12-04-89", "X", {}});
+  }
+  std::vector<uint32_t> want;
+  for (uint32_t r = 0; r < 33000 - 20; ++r) want.push_back(r);
+  Cleaner cleaner;
+  cleaner.rules[1] = {false, "", true, 10};
+  cleaner.rules[2] = {false, "", true, 10};
+  MemoryPlatform memory;
+  builder.Install(memory);
+  std::string report = cleaner.Run(memory);
+  EXPECT_TRUE(ReadBase(memory) == AfterDeleting(builder.Bytes(), want));
+  EXPECT_EQ(report, "32980 messages deleted from message base\r\n");
+}
+
+// Per record, the file holds either the old or the new bytes: a failure may
+// leave some marks unmade, but loses no message, text or counter record.
+void ExpectRecordsOldOrNew(const std::string& got, const std::string& old_bytes,
+                           const std::string& new_bytes, size_t size, int k) {
+  ASSERT_EQ(got.size(), old_bytes.size()) << k;
+  for (size_t at = 0; at < got.size(); at += size) {
+    std::string record = got.substr(at, size);
+    EXPECT_TRUE(record == old_bytes.substr(at, size) || record == new_bytes.substr(at, size))
+        << "record " << at / size << " after failing operation " << k;
+  }
+}
+
+TEST(CleanMessageBase, FailureAtAnyOperationLosesNothing) {
+  SampleBase sample;
+  BaseBytes before = sample.builder.Bytes();
+  BaseBytes after = AfterDeleting(before, sample.deleted);
+  int operations = 0;
+  {
+    MemoryPlatform memory;
+    sample.builder.Install(memory);
+    FaultPlatform counting(memory);
+    sample.cleaner.Run(counting);
+    ASSERT_EQ(ReadBase(memory), after);
+    operations = counting.operation_count();
+  }
+  for (FaultMode mode : {FaultMode::kOnce, FaultMode::kFromThenOn}) {
+    for (int k = 1; k <= operations; ++k) {
+      MemoryPlatform memory;
+      sample.builder.Install(memory);
+      FaultPlatform faulty(memory);
+      faulty.FailFrom(k, kDiskWriteError, mode);
+      sample.cleaner.Run(faulty);
+      BaseBytes got = ReadBase(memory);
+      EXPECT_EQ(got[kMsgTxtFile], before[kMsgTxtFile]) << k;
+      EXPECT_EQ(got[kMsgToIdxFile], before[kMsgToIdxFile]) << k;
+      // MSGINFO.BBS is replaced whole or not at all, never left empty.
+      EXPECT_TRUE(got[kMsgInfoFile] == before[kMsgInfoFile] ||
+                  got[kMsgInfoFile] == after[kMsgInfoFile])
+          << k;
+      ExpectRecordsOldOrNew(got[kMsgHdrFile], before[kMsgHdrFile], after[kMsgHdrFile],
+                            kMessageHeaderSize, k);
+      ExpectRecordsOldOrNew(got[kMsgIdxFile], before[kMsgIdxFile], after[kMsgIdxFile],
+                            kIndexEntrySize, k);
+      EXPECT_EQ(memory.OpenHandles(), 0u) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
