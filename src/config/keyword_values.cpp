@@ -40,8 +40,7 @@ std::string DaysBeforeRunDate(const RunContext& run, int16_t days) {
   std::string date = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
   // A clock before 1980 gives no date; stepping an empty date would never end.
   if (!IsValidDate(date)) return date;
-  for (int16_t i = 0; i < days; ++i) date = PrevDay(date);
-  return date;
+  return DaysBefore(date, days);
 }
 
 }  // namespace quorvane

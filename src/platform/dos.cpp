@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kTextBufferSize = 64 * 1024;
 constexpr size_t kRecordWindowSize = 64 * 1024;
+constexpr size_t kRandomWindowSize = 4 * 1024;
 // Append looks for a Ctrl-Z only in the file's last 128 bytes, as DOS programs do.
 constexpr uint64_t kAppendScan = 128;
 
@@ -198,6 +199,7 @@ void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_siz
   file.window_start_ = 0;
   file.window_.clear();
   file.dirty_begin_ = file.dirty_end_ = 0;
+  file.read_end_ = 0;
   file.replacing_ = mode == OpenMode::kReplace;
   file.write_failed_ = false;
   HostHandle handle = -1;
@@ -222,11 +224,18 @@ void Dos::FlushWindow(RecordFile& file) {
 // Makes the window start at byte_offset, holding what the file has there.
 bool Dos::LoadWindow(RecordFile& file, uint64_t byte_offset) {
   FlushWindow(file);
+  // Reading on (from the start, the window's end, or a little past the last
+  // read, as a skipping scan does) reads ahead a large block; a jump elsewhere
+  // reads a small one, as random access wants.
+  bool reading_on = byte_offset >= file.read_end_ && byte_offset - file.read_end_ < kRandomWindowSize;
+  bool sequential = byte_offset == 0 || reading_on ||
+                    byte_offset == file.window_start_ + file.window_.size();
+  size_t window_size = sequential ? kRecordWindowSize : kRandomWindowSize;
   file.window_start_ = byte_offset;
   file.window_.clear();
   if (byte_offset >= file.file_size_) return true;
   size_t want = static_cast<size_t>(
-      std::min<uint64_t>(kRecordWindowSize, file.file_size_ - byte_offset));
+      std::min<uint64_t>(window_size, file.file_size_ - byte_offset));
   want = std::max(want, file.record_size_);
   file.window_.resize(want);
   size_t got = 0;
@@ -255,6 +264,7 @@ size_t Dos::ReadBlock(RecordFile& file, std::span<uint8_t> records) {
                 file.window_.data() + (offset - file.window_start_), file.record_size_);
     ++file.position_;
     ++done;
+    file.read_end_ = offset + file.record_size_;
   }
   return done;
 }

@@ -72,6 +72,7 @@ class RecordFile {
   uint64_t window_start_ = 0;
   std::vector<uint8_t> window_;
   size_t dirty_begin_ = 0, dirty_end_ = 0;  // dirty byte range inside the window
+  uint64_t read_end_ = 0;  // where the last record read ended: reading on from it reads ahead
 };
 
 class Dos {

@@ -21,6 +21,8 @@ void SplitDate(std::string_view d, int16_t* year, int16_t* month, int16_t* day);
 std::string FormatDate(std::string_view d, std::string_view date_template);
 std::string NextDay(std::string_view d);
 std::string PrevDay(std::string_view d);
+// The same as days steps of PrevDay from a valid date, in constant time.
+std::string DaysBefore(std::string_view d, int32_t days);
 
 }  // namespace quorvane
 

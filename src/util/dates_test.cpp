@@ -101,3 +101,21 @@ TEST(DatesTest, DayStepsEndOnBrokenInput) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(DaysBeforeTest, AgreesWithStepsOfPrevDay) {
+  for (const char* start : {"19890301", "19920301", "20000301", "19800101", "20261222"}) {
+    std::string stepped = start;
+    for (int32_t days = 0; days <= 800; ++days) {
+      ASSERT_EQ(DaysBefore(start, days), stepped) << start << " minus " << days;
+      stepped = PrevDay(stepped);
+    }
+  }
+  EXPECT_EQ(DaysBefore("19891204", 32767), "19000319");  // across 1900, no leap day
+  EXPECT_EQ(DaysBefore("", 5), "");
+}
+
+}  // namespace
+}  // namespace quorvane
