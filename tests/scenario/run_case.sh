@@ -10,6 +10,8 @@ BBS=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-scenario.XXXXXX")
 trap 'rm -rf "$BBS"' EXIT
 FAILURES=0
 CONSOLE="$BBS/.console"
+SCENARIO_LIB="$(dirname "$(realpath "$0")")/lib"  # fixture helpers of one job's cases
+export LC_ALL=C  # bytes are bytes: no locale in sed, printf or sort
 
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
@@ -62,6 +64,28 @@ expect_hex() {
   if [ ! -f "$BBS/$1" ]; then fail "$1 missing"; return; fi
   [ "$(hex_of "$1")" = "$want" ] || fail "$1 is $(hex_of "$1"), want $want"
 }
+# expect_console_part: stdin (LF lines) occurs as one block in the console.
+expect_console_part() {
+  local want; want=$(cat)
+  [[ "$(normalised_console)" == *"$want"* ]] || { fail "console lacks:"; echo "$want"; normalised_console; }
+}
+
+# expect_lines_from FILE FIRST: stdin holds the lines of FILE (console when
+# FILE is -) from the first line equal to FIRST on, as many as stdin has.
+expect_lines_from() {
+  local want got n
+  want=$(cat)
+  n=$(printf '%s\n' "$want" | wc -l)
+  if [ "$1" = - ]; then got=$(normalised_console); else got=$(tr -d '\r' < "$BBS/$1"); fi
+  local first
+  first=$(printf '%s' "$2" | sed 's/[][\/.*^$]/\\&/g')
+  got=$(printf '%s\n' "$got" | sed -n "/^$first\$/,\$p" | head -n "$n")
+  if [ "$got" != "$want" ]; then
+    fail "$1 from \"$2\" differs:"
+    diff <(echo "$want") <(echo "$got") | head -20
+  fi
+}
+
 expect_absent() { [ ! -e "$BBS/$1" ] || fail "$1 should not exist"; }
 # Every file the case did not expect to change keeps its bytes: compare to a snapshot.
 snapshot() { cp -a "$BBS/$1" "$BBS/.snap.$(basename "$1")"; }

@@ -2,7 +2,7 @@
 # greeting board go (also with the line end split over two blocks), board 3
 # loses what is older than 30 days, board 4 keeps its 2 newest; deleting only
 # marks headers and index entries and lowers the counters.
-source "$CASE/../msgbase_cleanup/records.sh"
+source "$SCENARIO_LIB/msgbase.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT

@@ -1,6 +1,6 @@
 # Without MSGIDX.BBS the cleanup ends silently after its two opening lines
 # and changes nothing.
-source "$CASE/../msgbase_cleanup/records.sh"
+source "$SCENARIO_LIB/msgbase.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT

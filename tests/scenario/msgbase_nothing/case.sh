@@ -1,6 +1,6 @@
 # Nothing to delete: the report says so and MSGINFO.BBS is written anew with
 # the same counters (the stray byte behind its record is gone).
-source "$CASE/../msgbase_cleanup/records.sh"
+source "$SCENARIO_LIB/msgbase.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT

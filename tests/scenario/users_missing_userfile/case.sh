@@ -1,28 +1,6 @@
 # No USERS.BBS: the marking pass erases the old special list, says so and
 # ends; the purge that follows touches nothing, LASTREAD.BBS included.
-
-# put_config LASTREADINUSE: a CONFIG.BBS record of 9711 bytes.
-put_config() {
-  head -c 9711 /dev/zero > "$BBS/CONFIG.BBS"
-  printf "\\x$(printf '%02x' "$1")" |
-    dd of="$BBS/CONFIG.BBS" bs=1 seek=805 conv=notrunc 2> /dev/null
-}
-
-# expect_lines_from FILE FIRST: stdin holds the lines of FILE (console when
-# FILE is -) from the first line equal to FIRST on, as many as stdin has.
-expect_lines_from() {
-  local want got n
-  want=$(cat)
-  n=$(printf '%s\n' "$want" | wc -l)
-  if [ "$1" = - ]; then got=$(normalised_console); else got=$(tr -d '\r' < "$BBS/$1"); fi
-  local first
-  first=$(printf '%s' "$2" | sed 's/[][\/.*^$]/\\&/g')
-  got=$(printf '%s\n' "$got" | sed -n "/^$first\$/,\$p" | head -n "$n")
-  if [ "$got" != "$want" ]; then
-    fail "$1 from \"$2\" differs:"
-    diff <(echo "$want") <(echo "$got") | head -20
-  fi
-}
+source "$SCENARIO_LIB/users.sh"
 
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
