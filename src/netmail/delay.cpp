@@ -18,7 +18,7 @@ constexpr int32_t kRunsPerMs = 1000;
 // frozen test clock) cannot hang the start-up.
 constexpr int32_t kMaxTickPolls = 1000000;
 constexpr int32_t kMaxCalibrationRuns = 100000;
-constexpr int kCalibrationRounds = 8;
+constexpr int kCalibrationRounds = 4;
 
 void BusyRun(int16_t steps) {
   // volatile keeps the compiler from dropping the loop.
