@@ -24,7 +24,7 @@ cp "$bbs/USERS.ORIG" "$bbs/USERS.BBS"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$top/build/quorvane" > /dev/null)
 left=$(($(stat -c %s "$bbs/USERS.BBS") / 158))
 read -r users_ms base_ms copy_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' \
-  "$out/users.json" | awk '{ printf "%.3f ", $1 * 1000 }')
+  "$out/users.json" | awk '{ printf "%.3f ", $1 * 1000 } END { print "" }')
 ratio=$(awk -v a="$users_ms" -v b="$copy_ms" 'BEGIN { printf "%.2f", a / b }')
 net=$(awk -v a="$users_ms" -v z="$base_ms" -v b="$copy_ms" 'BEGIN { printf "%.2f", (a - z) / b }')
 echo "users: run median $users_ms ms, same run without user jobs $base_ms ms," \

@@ -252,6 +252,24 @@ size_t Dos::ReadBlock(RecordFile& file, std::span<uint8_t> records) {
   }
   size_t wanted = records.size() / file.record_size_;
   size_t done = 0;
+  uint64_t start = file.position_ * file.record_size_;
+  uint64_t window_end = file.window_start_ + file.window_.size();
+  if (wanted * file.record_size_ >= kRecordWindowSize &&
+      (start < file.window_start_ || start >= window_end)) {
+    // A large block is read straight into the caller's buffer, not through the window.
+    FlushWindow(file);
+    uint64_t available = file.file_size_ > start ? file.file_size_ - start : 0;
+    size_t whole = static_cast<size_t>(
+        std::min<uint64_t>(wanted, available / file.record_size_));
+    size_t got = 0;
+    int16_t code = platform_.ReadAt(file.handle_, start,
+                                    records.first(whole * file.record_size_), &got);
+    RecordFileError(code);
+    done = code == kNoError ? got / file.record_size_ : 0;
+    file.position_ += done;
+    if (done > 0) file.read_end_ = start + done * file.record_size_;
+    return done;
+  }
   while (done < wanted) {
     uint64_t offset = file.position_ * file.record_size_;
     if (offset + file.record_size_ > file.file_size_) break;
