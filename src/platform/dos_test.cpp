@@ -225,6 +225,26 @@ TEST(DosRecords, ManyRecordsCrossWindows) {
   }
 }
 
+TEST(DosRecords, LargeBlockReadSeesBufferedWrites) {
+  MemoryPlatform platform;
+  platform.PutFile("C:\\B.DAT", std::string(200000, 'a'));
+  Dos dos(platform);
+  RecordFile file;
+  dos.OpenRecords(file, "B.DAT", 100, OpenMode::kReadWrite);
+  dos.Seek(file, 1500);
+  std::vector<uint8_t> rec(100, 'z');
+  dos.WriteRecord(file, rec);  // still in the window when the block is read
+  dos.Seek(file, 1000);
+  std::vector<uint8_t> block(100 * 1000);  // a block larger than the window
+  EXPECT_EQ(dos.ReadBlock(file, block), 1000u);
+  EXPECT_EQ(block[499 * 100], 'a');
+  EXPECT_EQ(block[500 * 100], 'z');
+  EXPECT_EQ(dos.Position(file), 2000u);
+  EXPECT_EQ(dos.ReadBlock(file, block), 0u);  // only the end of the file is left
+  dos.Close(file);
+  EXPECT_EQ(dos.TakeFileError(), kNoError);
+}
+
 TEST(DosRecords, FailedWriteNeverReplacesTheOldFile) {
   MemoryPlatform memory;
   memory.PutFile("C:\\STATE.DAT", "old");
