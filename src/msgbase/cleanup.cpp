@@ -11,29 +11,155 @@ namespace {
 constexpr std::string_view kTearLine = "--- Quorvane";
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
-constexpr size_t kHeadersPerRead = 256;
+// A record file gathers consecutive writes into one of up to 64 KiB; reads
+// of 64 KiB and more go straight into the caller's buffer.
+constexpr size_t kWindowBytes = 64 * 1024;
+// Two windows' worth of headers per read, so that a read of marked headers
+// goes back in two whole writes. Under 128 KiB the buffer comes from the
+// heap; a larger one would be mapped afresh and every page of it faulted in.
+constexpr size_t kHeadersPerRead = 2 * (kWindowBytes / kMessageHeaderSize);
+// Marked headers closer together than this are written as one run, the
+// headers between them with their own bytes: that costs less than a write more.
+constexpr size_t kRunGapHeaders = 16 * 1024 / kMessageHeaderSize;
 
 using BoardCounts = std::array<int32_t, kLastBoard + 1>;  // indexed by board, 0 unused
 
-bool HasTearLine(Dos& dos, RecordFile& texts, const HeaderSummary& header, uint64_t block_total) {
-  if (header.BlockCount <= 0) return false;
+enum class TextCheck { kNoTearLine, kTearLine, kReadFailed };
+
+TextCheck CheckText(Dos& dos, RecordFile& texts, const HeaderSummary& header,
+                    uint64_t block_total) {
+  if (header.BlockCount <= 0) return TextCheck::kNoTearLine;
   // A damaged header may point past the file's end: read only what is there.
   uint64_t first = header.FirstBlock;
   uint64_t end = std::min<uint64_t>(first + static_cast<uint64_t>(header.BlockCount), block_total);
-  if (first >= end) return false;
+  if (first >= end) return TextCheck::kNoTearLine;
   dos.Seek(texts, first);
   TearLineScanner scanner;
   TextBlockBytes bytes;
   for (uint64_t b = first; b < end; ++b) {
-    if (!dos.ReadRecord(texts, bytes)) return false;
-    if (scanner.Feed(DecodeTextBlock(bytes).Text)) return true;
+    if (!dos.ReadRecord(texts, bytes)) return TextCheck::kReadFailed;
+    if (scanner.Feed(DecodeTextBlock(bytes).Text)) return TextCheck::kTearLine;
   }
-  return false;
+  return TextCheck::kNoTearLine;
 }
 
-std::string Right5(int16_t number) {
-  std::string digits = std::to_string(number);
-  return digits.size() < 5 ? std::string(5 - digits.size(), ' ') + digits : digits;
+// Rule 2's test, header after header. Neighbouring headers mostly share
+// their date, which is turned into a DateText once. A DateText (at most
+// eight characters) and a cut-off of eight characters without a zero byte
+// compare as texts do when compared as big-endian numbers of their bytes.
+class PostedBefore {
+ public:
+  explicit PostedBefore(const Settings& settings) : settings_(settings) {
+    for (int b = kFirstBoard; b <= kLastBoard; ++b) {
+      const std::string& cutoff = settings.KillRules[b - 1].CutoffDate;
+      packable_[b] = cutoff.size() == 8 && cutoff.find('\0') == std::string::npos;
+      if (packable_[b]) cutoff_keys_[b] = Key(cutoff);
+    }
+  }
+
+  bool operator()(std::string_view posted_date, uint8_t board) {
+    if (!SameDate(posted_date)) {
+      date_length_ = std::min(posted_date.size(), date_.size());
+      std::copy_n(posted_date.begin(), date_length_, date_.begin());
+      date_text_ = PostedDateText(posted_date);
+      date_key_ = Key(date_text_);
+    }
+    if (packable_[board]) return date_key_ < cutoff_keys_[board];
+    return date_text_ < settings_.KillRules[board - 1].CutoffDate;
+  }
+
+ private:
+  static uint64_t Key(std::string_view text) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      key = key << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0u);
+    }
+    return key;
+  }
+  bool SameDate(std::string_view posted_date) const {
+    return posted_date.size() == date_length_ &&
+           std::equal(posted_date.begin(), posted_date.end(), date_.begin());
+  }
+
+  const Settings& settings_;
+  std::array<bool, kLastBoard + 1> packable_{};
+  std::array<uint64_t, kLastBoard + 1> cutoff_keys_{};
+  std::array<char, 8> date_{};  // as stored, PostedDate has at most 8 characters
+  size_t date_length_ = 0;
+  std::string date_text_ = PostedDateText("");
+  uint64_t date_key_ = Key(date_text_);
+};
+
+// Writes back the marked headers of chunk, which holds the headers from
+// record first on; marked holds their places in it, descending. Close ones
+// go out together.
+void WriteMarked(Dos& dos, RecordFile& headers, std::span<const uint8_t> chunk, uint64_t first,
+                 std::span<const uint32_t> marked) {
+  for (size_t k = marked.size(); k > 0;) {
+    uint32_t from = marked[--k], to = from;
+    while (k > 0 && marked[k - 1] - to <= kRunGapHeaders) to = marked[--k];
+    dos.Seek(headers, first + from);
+    for (uint32_t i = from; i <= to; ++i) {
+      dos.WriteRecord(headers, chunk.subspan(i * kMessageHeaderSize, kMessageHeaderSize));
+    }
+  }
+}
+
+// Takes the marks off headers again, as far as they can be read.
+void UndoMarks(Dos& dos, RecordFile& headers, const std::vector<Deletion>& deletions) {
+  MessageHeaderBytes bytes;
+  for (const Deletion& d : deletions) {
+    dos.Seek(headers, d.Record);
+    if (!dos.ReadRecord(headers, bytes)) continue;
+    UnmarkHeaderDeleted(bytes);
+    dos.Seek(headers, d.Record);
+    dos.WriteRecord(headers, bytes);
+  }
+  dos.Flush(headers);
+}
+
+// Calls visit for each deletion in file order. The list is two runs in file
+// order, merged as they go; any other list is sorted first.
+template <typename Visit>
+void InFileOrder(const std::vector<Deletion>& list, Visit visit) {
+  auto by_record = [](const Deletion& a, const Deletion& b) { return a.Record < b.Record; };
+  auto second = std::is_sorted_until(list.begin(), list.end(), by_record);
+  if (!std::is_sorted(second, list.end(), by_record)) {
+    std::vector<Deletion> sorted = list;
+    std::stable_sort(sorted.begin(), sorted.end(), by_record);
+    for (const Deletion& d : sorted) visit(d);
+    return;
+  }
+  for (auto a = list.begin(), b = second; a != second || b != list.end();) {
+    visit(b == list.end() || (a != second && a->Record <= b->Record) ? *a++ : *b++);
+  }
+}
+
+// Writes the progress of the deletions: each number right-aligned in 5
+// columns and followed by a CR, as Write(n:5, #13) puts it.
+void WriteProgress(Dos& dos, const DeletionPlan& plan) {
+  std::string text = "      Deleted.\r";
+  // Each shows the header read before: at first the file's last one.
+  int16_t shown = plan.LastNumberRead;
+  for (const Deletion& d : plan.DeleteList) {
+    char digits[8];
+    size_t length = 0;
+    int value = shown < 0 ? -static_cast<int>(shown) : shown;
+    do {
+      digits[length++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    if (shown < 0) digits[length++] = '-';
+    if (length < 5) text.append(5 - length, ' ');
+    while (length > 0) text += digits[--length];
+    text += '\r';
+    shown = d.Number;
+    if (text.size() >= 4096) {
+      dos.ConsoleWrite(text);
+      text.clear();
+    }
+  }
+  dos.ConsoleWrite(text + "\n");
 }
 
 // Replaces MSGINFO.BBS through a temporary file, so that a failure never
@@ -90,47 +216,67 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
   const Settings& settings = run.settings;
   dos.ConsoleLine("Analysing contents of message-base");
   DeletionPlan plan;
-  BoardCounts kept{};
-  // BoardOfRecord: the board of each header that rules 1 and 2 keep, else 0.
-  std::vector<uint8_t> board_of_record(dos.RecordCount(headers), 0);
+  uint64_t header_total = dos.RecordCount(headers);
   uint64_t block_total = dos.RecordCount(texts);
-
+  BoardCounts kept{};  // on KILLBYNUM boards: headers that rules 1 and 2 keep, from the end
+  std::vector<Deletion> by_rules_1_2, by_rule_3;  // from the end
   std::vector<uint8_t> chunk(kHeadersPerRead * kMessageHeaderSize);
-  dos.Seek(headers, 0);
-  uint32_t r = 0;
-  for (size_t got; (got = dos.ReadBlock(headers, chunk)) > 0;) {
-    for (size_t i = 0; i < got && r < board_of_record.size(); ++i, ++r) {
-      HeaderSummary h = DecodeHeaderSummary(
-          std::span<const uint8_t, kMessageHeaderSize>(chunk.data() + i * kMessageHeaderSize,
-                                                       kMessageHeaderSize));
-      plan.LastNumberRead = h.Number;
+  std::vector<uint32_t> marked;  // places in chunk, descending
+  PostedBefore posted_before(settings);
+  uint64_t end = header_total;  // the headers from here on are marked on the disk
+  while (end > 0) {
+    // Chunks start at multiples of their size, so that the writes of a fully
+    // marked one fill whole windows.
+    uint64_t first = (end - 1) / kHeadersPerRead * kHeadersPerRead;
+    size_t count = static_cast<size_t>(end - first);
+    dos.Seek(headers, first);
+    if (dos.ReadBlock(headers, std::span(chunk).first(count * kMessageHeaderSize)) < count) {
+      plan.ReadFailed = true;
+      break;
+    }
+    marked.clear();
+    for (size_t i = count; i-- > 0;) {
+      std::span<uint8_t, kMessageHeaderSize> bytes(chunk.data() + i * kMessageHeaderSize,
+                                                   kMessageHeaderSize);
+      HeaderSummary h = DecodeHeaderSummary(bytes);
+      if (end == header_total && i == count - 1) plan.LastNumberRead = h.Number;
       if ((h.Attributes & kDeletedBit) != 0 || !IsBoard(h.Board)) continue;
-      bool marked = h.Board == settings.FOLDER && (h.Attributes & kReceivedBit) != 0 &&
-                    HasTearLine(dos, texts, h, block_total);
       const KillRule& rule = settings.KillRules[h.Board - 1];
-      if (!marked && rule.ByAge) marked = PostedDateText(h.PostedDate) < rule.CutoffDate;
-      if (marked) {
-        plan.DeleteList.push_back(r);
-      } else {
-        ++kept[h.Board];
-        board_of_record[r] = h.Board;
+      auto record = static_cast<uint32_t>(first + i);
+      bool by_rule_1 = false;
+      if (h.Board == settings.FOLDER && (h.Attributes & kReceivedBit) != 0) {
+        TextCheck check = CheckText(dos, texts, h, block_total);
+        plan.ReadFailed = check == TextCheck::kReadFailed;
+        if (plan.ReadFailed) break;
+        by_rule_1 = check == TextCheck::kTearLine;
       }
+      if (by_rule_1 || (rule.ByAge && posted_before(h.PostedDate, h.Board))) {
+        by_rules_1_2.push_back({record, h.Number, h.Board});
+      } else if (rule.ByCount && ++kept[h.Board] > rule.MaxMessages) {
+        // Rule 3: the board keeps exactly MaxMessages of its kept messages, the newest.
+        by_rule_3.push_back({record, h.Number, h.Board});
+      } else {
+        continue;
+      }
+      MarkHeaderDeleted(bytes);
+      marked.push_back(static_cast<uint32_t>(i));
     }
+    if (plan.ReadFailed) break;
+    WriteMarked(dos, headers, chunk, first, marked);
+    end = first;
   }
-
-  // Rule 3: each board keeps exactly MaxMessages of its kept messages, the newest.
-  BoardCounts excess{};
-  for (int b = kFirstBoard; b <= kLastBoard; ++b) {
-    const KillRule& rule = settings.KillRules[b - 1];
-    if (rule.ByCount && kept[b] > rule.MaxMessages) excess[b] = kept[b] - rule.MaxMessages;
+  if (plan.ReadFailed) {
+    // Headers that were not read cannot be judged: the marks behind them
+    // are taken off, and the base stays as it was.
+    std::erase_if(by_rules_1_2, [&](const Deletion& d) { return d.Record < end; });
+    std::erase_if(by_rule_3, [&](const Deletion& d) { return d.Record < end; });
+    UndoMarks(dos, headers, by_rules_1_2);
+    UndoMarks(dos, headers, by_rule_3);
+    return plan;
   }
-  for (uint32_t record = 0; record < board_of_record.size(); ++record) {
-    uint8_t b = board_of_record[record];
-    if (b != 0 && excess[b] > 0) {
-      plan.DeleteList.push_back(record);
-      --excess[b];
-    }
-  }
+  plan.DeleteList.reserve(by_rules_1_2.size() + by_rule_3.size());
+  plan.DeleteList.assign(by_rules_1_2.rbegin(), by_rules_1_2.rend());
+  plan.DeleteList.insert(plan.DeleteList.end(), by_rule_3.rbegin(), by_rule_3.rend());
   return plan;
 }
 
@@ -142,39 +288,28 @@ bool ApplyDeletions(RunContext& run, const DeletionPlan& plan, RecordFile& heade
     return false;
   }
   dos.ConsoleLine("Updating message base.");
-  dos.ConsoleWrite("      Deleted.\r");
-  // The progress shows the header read before: at first the file's last one.
-  int16_t shown = plan.LastNumberRead;
+  WriteProgress(dos, plan);
+  // In file order, reading an entry first brings its neighbours into the
+  // file's window, where the writes gather; an index shorter than the
+  // headers has no entries for the rest.
   uint64_t index_total = dos.RecordCount(index);
-  size_t deleted = 0;
-  MessageHeaderBytes bytes;
   IndexEntryBytes entry;
-  for (uint32_t r : plan.DeleteList) {
-    dos.ConsoleWrite(Right5(shown) + "\r");
-    dos.Seek(headers, r);
-    if (!dos.ReadRecord(headers, bytes)) continue;
-    HeaderSummary header = DecodeHeaderSummary(bytes);
-    shown = header.Number;
-    MarkHeaderDeleted(bytes);
-    dos.Seek(headers, r);
-    dos.WriteRecord(headers, bytes);
-    if (r < index_total) {
-      // Read first so that the write lands in the file's window, not on the disk.
-      dos.Seek(index, r);
-      dos.ReadRecord(index, entry);
-      dos.Seek(index, r);
-      dos.WriteRecord(index, EncodeIndexEntry({kDeletedNumber, header.Board}));
-    }
+  InFileOrder(plan.DeleteList, [&](const Deletion& d) {
+    if (d.Record >= index_total) return;
+    dos.Seek(index, d.Record);
+    dos.ReadRecord(index, entry);
+    dos.Seek(index, d.Record);
+    dos.WriteRecord(index, EncodeIndexEntry({kDeletedNumber, d.Board}));
+  });
+  for (const Deletion& d : plan.DeleteList) {
     --info.TotalActive;
-    if (IsBoard(header.Board)) --info.BoardActive[header.Board - 1];
-    ++deleted;
+    if (IsBoard(d.Board)) --info.BoardActive[d.Board - 1];
   }
-  dos.ConsoleWrite("\n");
   // The marks reach the disk before the counters that count them.
   dos.Flush(headers);
   dos.Flush(index);
   bool written = WriteMessageInfo(run, info);
-  ReportLine(run, std::to_string(deleted) + " messages deleted from message base");
+  ReportLine(run, std::to_string(plan.DeleteList.size()) + " messages deleted from message base");
   return written;
 }
 
@@ -197,7 +332,10 @@ void CleanMessageBase(RunContext& run) {
   MessageInfo info = DecodeMessageInfo(info_bytes);
   DeletionPlan plan = SelectForDeletion(run, headers, texts);
   // A header or text that could not be read leaves the base alone.
-  if (TakeIoError(run) != 0) return;
+  if (plan.ReadFailed) {
+    TakeIoError(run);
+    return;
+  }
   bool written = ApplyDeletions(run, plan, headers, index, info);
   dos.Close(texts);
   dos.Close(index);

@@ -32,19 +32,30 @@ class TearLineScanner {
   bool found_ = false;
 };
 
-struct DeletionPlan {
-  std::vector<uint32_t> DeleteList;  // MSGHDR.BBS record numbers, in the order found
-  int16_t LastNumberRead = 0;        // Number of the last header read (the file's last)
+struct Deletion {
+  uint32_t Record = 0;  // in MSGHDR.BBS
+  int16_t Number = 0;   // the header's, shown in the progress
+  uint8_t Board = 0;
 };
 
-// Reads every header of headers, and the text of each received message on the
-// FOLDER board, and lists the messages that the three rules delete. Boards
-// outside 1-200 are never listed or counted.
+struct DeletionPlan {
+  // Rules 1 and 2 in file order, then rule 3 in file order: the progress order.
+  std::vector<Deletion> DeleteList;
+  int16_t LastNumberRead = 0;  // Number of the file's last header
+  // A header or text could not be read: nothing is listed, and the marks
+  // already made were taken off again.
+  bool ReadFailed = false;
+};
+
+// Reads the headers once, last to first (so a board's kept messages beyond
+// the newest MaxMessages are known as they come), lists the messages the
+// three rules delete and marks their headers. Boards outside 1-200 are never
+// listed or counted.
 DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile& texts);
 
-// Marks the listed messages deleted in headers and index, lowers the counters
-// of info and, when any were listed, replaces MSGINFO.BBS. Reports the count,
-// or "No messages deleted". True when it replaced MSGINFO.BBS.
+// Completes the listed deletions: index entries, the counters of info and,
+// when any were listed, MSGINFO.BBS replaced once headers and index are out.
+// Reports the count, or "No messages deleted". True when it replaced MSGINFO.BBS.
 bool ApplyDeletions(RunContext& run, const DeletionPlan& plan, RecordFile& headers,
                     RecordFile& index, MessageInfo& info);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "msgbase/base_fixture_test.h"
 #include "platform/fault_platform.h"
@@ -168,6 +171,22 @@ TEST(CleanMessageBase, DeletesByTheThreeRulesAndMarksOnly) {
   EXPECT_EQ(memory.OpenHandles(), 0u);
 }
 
+TEST(CleanMessageBase, ProgressShowsNumbersInFiveColumnsOrAsWideAsNeeded) {
+  BaseBuilder builder;
+  builder.info().HighestNumber = 32765;
+  for (int i = 0; i < 3; ++i) builder.Add({6, 0, "12-04-89", "All", {}});  // 32766 to -32768
+  builder.info().HighestNumber = -2;
+  for (int i = 0; i < 3; ++i) builder.Add({6, 0, "12-04-89", "All", {}});  // -1 to 1
+  Cleaner cleaner;
+  cleaner.rules[6] = {false, "", true, 0};
+  MemoryPlatform memory;
+  builder.Install(memory);
+  cleaner.Run(memory);
+  EXPECT_EQ(memory.console(), kOpening + "Analysing contents of message-base\n"
+                                         "Updating message base.\n" +
+                                  Progress({1, 32766, 32767, -32768, -1, 0}));
+}
+
 TEST(CleanMessageBase, KeepsExactlyMaxMessagesOfTheKeptOnes) {
   struct Case {
     int kept;
@@ -190,6 +209,42 @@ TEST(CleanMessageBase, KeepsExactlyMaxMessagesOfTheKeptOnes) {
     cleaner.Run(memory);
     EXPECT_EQ(ReadBase(memory), AfterDeleting(builder.Bytes(), want))
         << c.kept << " kept, KILLBYNUM " << c.max;
+  }
+}
+
+TEST(CleanMessageBase, KillByAgeComparesTheDateTextWithTheCutoffAsTexts) {
+  using namespace std::string_literals;
+  // Damaged dates too: short, with a zero byte, with bytes above 127.
+  const std::string dates[] = {
+      "12-31-88", "01-01-89", "02-12-90", "02-13-90", "02-14-90", "",           "1",
+      "02-13-9",  "02-1",     "02-\0" "3-90"s, "\xe9\xe9-01-90", "ab-cd-ef", "02-13-90",
+  };
+  // A cut-off of eight digits, a shorter one and one holding a zero byte.
+  const std::map<int, std::string> cutoffs = {
+      {3, "19900213"}, {4, "1990021"}, {5, "1990\0" "213"s}};
+  BaseBuilder builder;
+  Cleaner cleaner;
+  std::vector<uint32_t> want;
+  uint32_t record = 0;
+  for (const auto& [board, cutoff] : cutoffs) cleaner.rules[board] = {true, cutoff, false, 0};
+  for (const std::string& date : dates) {
+    for (const auto& [board, cutoff] : cutoffs) {
+      builder.Add({static_cast<uint8_t>(board), 0, date, "All", {}});
+      if (PostedDateText(date) < cutoff) want.push_back(record);
+      ++record;
+    }
+  }
+  MemoryPlatform memory;
+  builder.Install(memory);
+  cleaner.Run(memory);
+  EXPECT_EQ(ReadBase(memory), AfterDeleting(builder.Bytes(), want));
+  for (size_t i = 0; i < std::size(dates); ++i) {
+    for (size_t b = 0; b < cutoffs.size(); ++b) {
+      uint32_t r = static_cast<uint32_t>(i * cutoffs.size() + b);
+      bool deleted = (memory.Contents(testing::Path(kMsgHdrFile))[r * 187 + 24] & 1) != 0;
+      EXPECT_EQ(deleted, std::count(want.begin(), want.end(), r) == 1)
+          << "date \"" << dates[i] << "\", board " << 3 + b;
+    }
   }
 }
 
@@ -239,6 +294,97 @@ TEST(CleanMessageBase, TablesGrowBeyond32768HeadersAnd32000Deletions) {
   std::string report = cleaner.Run(memory);
   EXPECT_TRUE(ReadBase(memory) == AfterDeleting(builder.Bytes(), want));
   EXPECT_EQ(report, "32980 messages deleted from message base\r\n");
+}
+
+// A base over several reads of headers: board 1 keeps its newest 300 of
+// 1500 messages, and two received greetings on board 2 (at the start and
+// near the end) go by rule 1.
+struct LargeBase {
+  LargeBase() {
+    cleaner.rules[1] = {false, "", true, 300};
+    for (uint32_t r = 0; r < 1500; ++r) {
+      if (r == 100 || r == 1450) {
+        builder.Add({2, kReceivedBit | kPrivateBit, "12-04-89", "New", {"Hi\r\n" + kTear}});
+        by_rule_1.push_back(r);
+      } else {
+        builder.Add({1, 0, "12-04-89", "All", {}});
+      }
+    }
+  }
+  std::vector<uint32_t> Deleted() const {
+    std::vector<uint32_t> records = by_rule_1;
+    // Board 1 holds 1498 of the records; its oldest 1198 go.
+    for (uint32_t r = 0; r < 1199; ++r) {
+      if (r != 100) records.push_back(r);
+    }
+    return records;
+  }
+
+  BaseBuilder builder;
+  Cleaner cleaner;
+  std::vector<uint32_t> by_rule_1;
+};
+
+size_t CountLog(const MemoryPlatform& memory, const std::string& line) {
+  const auto& log = memory.log();
+  return static_cast<size_t>(std::count(log.begin(), log.end(), line));
+}
+
+TEST(CleanMessageBase, ReadsTheHeadersOnceAndWritesMarksInLargeBlocks) {
+  LargeBase base;
+  MemoryPlatform memory;
+  base.builder.Install(memory);
+  memory.ClearLog();
+  std::string report = base.cleaner.Run(memory);
+  EXPECT_EQ(ReadBase(memory), AfterDeleting(base.builder.Bytes(), base.Deleted()));
+  EXPECT_EQ(report, "1200 messages deleted from message base\r\n");
+  // Each header is read once, in blocks of 64 KiB or more; the marks go out
+  // in runs of up to 64 KiB and one for each lone greeting; the small index
+  // is read and written whole.
+  constexpr size_t kBlock = 64 * 1024;
+  EXPECT_LE(CountLog(memory, "read C:\\MSGHDR.BBS"), (1500 * 187 + kBlock - 1) / kBlock);
+  EXPECT_LE(CountLog(memory, "write C:\\MSGHDR.BBS"), (1199 * 187 + kBlock - 1) / kBlock + 2);
+  EXPECT_EQ(CountLog(memory, "read C:\\MSGIDX.BBS"), 1u);
+  EXPECT_EQ(CountLog(memory, "write C:\\MSGIDX.BBS"), 1u);
+}
+
+TEST(CleanMessageBase, ReadFailureLeavesTheBaseAsItWasOrDoesTheWholeJob) {
+  LargeBase base;
+  BaseBytes before = base.builder.Bytes();
+  BaseBytes after = AfterDeleting(before, base.Deleted());
+  int reads = 0;
+  {
+    MemoryPlatform memory;
+    base.builder.Install(memory);
+    FaultPlatform counting(memory);
+    base.cleaner.Run(counting);
+    ASSERT_EQ(ReadBase(memory), after);
+    reads = counting.call_count("ReadAt");
+  }
+  int left_alone = 0;
+  for (int n = 1; n <= reads; ++n) {
+    MemoryPlatform memory;
+    base.builder.Install(memory);
+    FaultPlatform faulty(memory);
+    faulty.FailCall("ReadAt", n);
+    base.cleaner.Run(faulty);
+    BaseBytes got = ReadBase(memory);
+    if (got == before) {
+      // Marks already made behind the failed read are taken off again, silently.
+      ++left_alone;
+      const std::string& console = memory.console();
+      EXPECT_TRUE(console == kOpening ||
+                  console == kOpening + "Analysing contents of message-base\n")
+          << n << ": " << console;
+      EXPECT_EQ(memory.Contents(kReport), "") << n;
+    } else {
+      EXPECT_TRUE(got == after) << "read " << n << " failed";
+      EXPECT_EQ(memory.Contents(kReport), "1200 messages deleted from message base\r\n") << n;
+    }
+    EXPECT_EQ(memory.OpenHandles(), 0u) << n;
+  }
+  // MSGINFO.BBS, three reads of headers and the greetings' texts come first.
+  EXPECT_GE(left_alone, 5);
 }
 
 // Per record, the file holds either the old or the new bytes: a failure may

@@ -1,5 +1,7 @@
 #include "msgbase/records.h"
 
+#include <algorithm>
+
 #include "util/coding.h"
 
 namespace quorvane {
@@ -94,12 +96,18 @@ HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeaderSize> b
   h.BlockCount = DecodeI16(p + kBlockCountAt);
   h.Attributes = p[kAttributesAt];
   h.Board = p[kBoardAt];
-  h.PostedDate = DecodePascalText(p + kPostedDateAt, kPostedDateWidth);
+  size_t date_length = std::min<size_t>(p[kPostedDateAt], kPostedDateWidth);
+  h.PostedDate =
+      std::string_view(reinterpret_cast<const char*>(p + kPostedDateAt + 1), date_length);
   return h;
 }
 
 void MarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes) {
   bytes[kAttributesAt] |= kDeletedBit;
+}
+
+void UnmarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes) {
+  bytes[kAttributesAt] &= static_cast<uint8_t>(~kDeletedBit);
 }
 
 void EncodeMessageHeader(const MessageHeader& h, std::span<uint8_t, kMessageHeaderSize> bytes) {

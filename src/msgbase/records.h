@@ -99,20 +99,23 @@ struct MessageInfo {
 };
 
 // The header fields that a pass over the whole base looks at; decoding them
-// alone spares the names and subject of every header.
+// alone spares the names and subject of every header. PostedDate is a view
+// of the stored bytes, valid while they are.
 struct HeaderSummary {
   int16_t Number = 0;
   uint16_t FirstBlock = 0;
   int16_t BlockCount = 0;
   uint8_t Attributes = 0;
   uint8_t Board = 0;
-  std::string PostedDate;
+  std::string_view PostedDate;
 };
 
 MessageHeader DecodeMessageHeader(std::span<const uint8_t, kMessageHeaderSize> bytes);
 HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeaderSize> bytes);
 // Sets DeletedBit in a stored header and changes nothing else.
 void MarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes);
+// Clears it again, undoing the mark on a header that did not carry it.
+void UnmarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes);
 // Writes every field over bytes; the filler behind the texts is kept, so a
 // record read, changed and written back differs only in the changed fields.
 void EncodeMessageHeader(const MessageHeader& header,
