@@ -333,9 +333,11 @@ TEST_F(HostPlatformTest, LargeDirectoryIsReadOnceAndLookupsStayFast) {
 TEST_F(HostPlatformTest, ClockIsLocalTime) {
   ScopedTimeZone zone("NZST-12NZDT,M9.5.0,M4.1.0/3");
   auto platform = Make();
-  const time_t before = std::time(nullptr);
+  // Not std::time: it may read a coarse clock that lags the one the platform reads.
+  using std::chrono::system_clock;
+  const time_t before = system_clock::to_time_t(system_clock::now());
   const ClockReading now = platform->ReadClock();
-  const time_t after = std::time(nullptr);
+  const time_t after = system_clock::to_time_t(system_clock::now());
   struct tm local {};
   local.tm_year = now.year - 1900, local.tm_mon = now.month - 1, local.tm_mday = now.day;
   local.tm_hour = now.hour, local.tm_min = now.minute, local.tm_sec = now.second;
