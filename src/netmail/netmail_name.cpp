@@ -12,7 +12,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int16_t kNoMoreFiles = 18;  // DOS's answer to a search that found nothing
 
 // The decimal number before the first dot; 0 when that part is no number.
 int64_t MessageNumber(std::string_view name) {

@@ -19,7 +19,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int16_t kNoMoreFiles = 18;  // DOS: a directory search found nothing
 constexpr size_t kConsoleBufferSize = 1 << 16;
 
 // Lexical: "." and ".." are resolved without asking the host.
@@ -275,7 +274,7 @@ int16_t HostPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask
     entries->push_back(DirEntry{name, attributes, PackLocalTime(status.st_mtim.tv_sec),
                                 static_cast<uint64_t>(status.st_size)});
   }
-  return entries->empty() ? kNoMoreFiles : int16_t{kNoError};
+  return entries->empty() ? kNoMoreFiles : kNoError;
 }
 
 int16_t HostPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) {

@@ -11,7 +11,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int16_t kNoMoreFiles = 18;  // DOS's answer to a search that found nothing
 constexpr uint16_t kReadsPerTick = 4;
 // Attributes an entry may only have when the search mask asks for them.
 constexpr uint8_t kSearchOnlyBits = kAttrHidden | kAttrSystem | kAttrVolumeId | kAttrDirectory;
@@ -410,7 +409,7 @@ int16_t MemoryPlatform::FindFiles(std::string_view pattern, uint8_t attribute_ma
                                 node.is_dir ? 0 : node.data->bytes.size()});
   }
   Log("find", JoinKey(dir_key, name_pattern));
-  return entries->empty() ? kNoMoreFiles : int16_t{kNoError};
+  return entries->empty() ? kNoMoreFiles : kNoError;
 }
 
 int16_t MemoryPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) {

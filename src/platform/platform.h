@@ -24,6 +24,7 @@ enum FileErrorCode : int16_t {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidDrive = 15,
+  kNoMoreFiles = 18,     // a directory search found nothing
   kNotSameDevice = 17,
   kReadPastEnd = 100,    // a record or block read found fewer bytes than asked
   kDiskWriteError = 101, // the disk is full or the write failed
