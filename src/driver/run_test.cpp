@@ -107,6 +107,29 @@ TEST(RunQuorvane, FullRunWithReport) {
   EXPECT_TRUE(platform.Exists("C:\\QUORVANE.DAT"));
 }
 
+// The clock passes midnight after start-up has read the date.
+class MidnightClock : public MemoryPlatform {
+ public:
+  ClockReading ReadClock() override {
+    return ++reads_ <= 2 ? ClockReading{1989, 12, 4, 1, 23, 59, 59, 90}
+                         : ClockReading{1989, 12, 5, 2, 0, 0, 1, 0};
+  }
+
+ private:
+  int reads_ = 0;  // the dated banner's and the start of run's are the first two
+};
+
+TEST(RunQuorvane, RunThatPassesMidnightKeepsItsStartingDate) {
+  MidnightClock platform;
+  platform.PutFile("C:\\QUORVANE.CTL", "MAXLEVEL 10\r\nREPORT REPORT.TXT\r\n");
+  RunQuorvane(platform, {"ROBOT"});
+  EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"), "Report for 04/12-1989\r\n\r\n");
+  // The run state keeps the moment it was written, after midnight.
+  std::string state = platform.Contents("C:\\QUORVANE.DAT");
+  ASSERT_EQ(state.size(), kRunStateSize);
+  EXPECT_EQ(state.substr(16), std::string("\xc5\x07\x0c\x00\x05\x00\x00\x00\x00\x00\x01\x00", 12));
+}
+
 TEST(RunQuorvane, FatalErrorBeforeTheReportWritesNothingToIt) {
   MemoryPlatform platform;
   platform.PutFile("C:\\QUORVANE.CTL", "REPORT REPORT.TXT\r\n");  // no MAXLEVEL

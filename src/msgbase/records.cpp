@@ -57,8 +57,6 @@ static_assert(kBlockTextAt + kTextBlockChars == kTextBlockSize);
 static_assert(1 + kNameWidth == kToIndexEntrySize);
 static_assert(kBoardActiveAt + 2 * kLastBoard == kMessageInfoSize);
 
-void EncodeI16(uint8_t* p, int16_t v) { EncodeU16(p, static_cast<uint16_t>(v)); }
-
 }  // namespace
 
 MessageHeader DecodeMessageHeader(std::span<const uint8_t, kMessageHeaderSize> bytes) {

@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "platform/testing/real_time_ticks.h"
 
 namespace quorvane {
 namespace {
@@ -33,19 +34,6 @@ class ScriptedTicks : public MemoryPlatform {
   uint32_t reads_per_tick_;
   uint32_t freeze_after_;
   uint32_t reads_ = 0;
-};
-
-// The host's pace: one tick per 55 microseconds of real time.
-class RealTimeTicks : public MemoryPlatform {
- public:
-  uint16_t TimerTicks() override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        Clock::now() - start_);
-    return static_cast<uint16_t>(elapsed.count() / 55);
-  }
-
- private:
-  Clock::time_point start_ = Clock::now();
 };
 
 TEST(DelayTest, CountsRunsBetweenTwoTicks) {

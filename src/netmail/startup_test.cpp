@@ -10,25 +10,12 @@
 #include "driver/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "platform/testing/real_time_ticks.h"
 
 namespace quorvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The host's pace: one tick per 55 microseconds of real time, so the
-// calibrated second of the banner is about a real second.
-class RealTimeTicks : public MemoryPlatform {
- public:
-  uint16_t TimerTicks() override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        Clock::now() - start_);
-    return static_cast<uint16_t>(elapsed.count() / 55);
-  }
-
- private:
-  Clock::time_point start_ = Clock::now();
-};
 
 std::vector<std::string> Lines(const std::string& console) {
   std::vector<std::string> lines;

@@ -18,10 +18,6 @@ void EncodeTextField(std::span<uint8_t> bytes, const UserRecord& user, size_t of
   EncodePascalText(bytes.data() + offset, width, value);
 }
 
-void EncodeI16(std::span<uint8_t> bytes, size_t offset, int16_t value) {
-  EncodeU16(bytes.data() + offset, static_cast<uint16_t>(value));
-}
-
 }  // namespace
 
 UserRecord DecodeUserRecord(std::span<const uint8_t> bytes) {
@@ -50,11 +46,11 @@ void EncodeUserRecord(const UserRecord& user, std::span<uint8_t> bytes) {
   EncodeTextField(bytes, user, kHomePhoneOffset, kPhoneWidth, user.HomePhone);
   EncodeTextField(bytes, user, kLastDateOffset, kLastDateWidth, user.LastDate);
   bytes[kUserFlagsOffset] = user.UserFlags;
-  EncodeI16(bytes, kSecurityLevelOffset, user.SecurityLevel);
-  EncodeI16(bytes, kUploadsOffset, user.Uploads);
-  EncodeI16(bytes, kDownloadsOffset, user.Downloads);
-  EncodeI16(bytes, kUploadKbOffset, user.UploadKb);
-  EncodeI16(bytes, kDownloadKbOffset, user.DownloadKb);
+  EncodeI16(bytes.data() + kSecurityLevelOffset, user.SecurityLevel);
+  EncodeI16(bytes.data() + kUploadsOffset, user.Uploads);
+  EncodeI16(bytes.data() + kDownloadsOffset, user.Downloads);
+  EncodeI16(bytes.data() + kUploadKbOffset, user.UploadKb);
+  EncodeI16(bytes.data() + kDownloadKbOffset, user.DownloadKb);
 }
 
 std::string UserLastCallDate(const UserRecord& user) {
