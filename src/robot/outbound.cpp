@@ -1,0 +1,37 @@
+#include "robot/outbound.h"
+
+#include "driver/run_context.h"
+#include "platform/dos.h"
+
+namespace quorvane {
+
+std::string HexWord(uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(4, '0');
+  for (int i = 3; i >= 0; --i) {
+    text[i] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return text;
+}
+
+std::string OutboundName(int16_t net, int16_t node) {
+  return HexWord(static_cast<uint16_t>(net)) + HexWord(static_cast<uint16_t>(node));
+}
+
+std::string OutboundFile(const RunContext& run, int16_t net, int16_t node,
+                         std::string_view extension) {
+  return run.settings.OUTBOUND + "\\" + OutboundName(net, node) + "." + std::string(extension);
+}
+
+void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_view line) {
+  TextFile file;
+  run.dos.AppendText(file, file_name);
+  if (TakeIoError(run) != 0) run.dos.CreateText(file, file_name);
+  run.dos.WriteLine(file, line);
+  run.dos.Close(file);
+  // The mailer's files are best effort: what failed here is not a later job's error.
+  TakeIoError(run);
+}
+
+}  // namespace quorvane
