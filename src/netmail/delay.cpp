@@ -33,19 +33,22 @@ DelayCalibration CalibrateDelay(Dos& dos) {
   // A tick this short is easily cut by the host's scheduler, which only ever
   // lowers a count: measure a few ticks and keep the largest.
   int32_t best = 0;
+  const uint16_t start = dos.TimerTicks();
+  int32_t polls = 0;
+  uint16_t tick = start;
+  while (tick == start) {
+    if (++polls > kMaxTickPolls) return calibration;
+    tick = dos.TimerTicks();
+  }
+  // The ticks are counted back to back: the edge that ends one starts the next.
   for (int round = 0; round < kCalibrationRounds; ++round) {
-    const uint16_t start = dos.TimerTicks();
-    int32_t polls = 0;
-    uint16_t tick = start;
-    while (tick == start) {
-      if (++polls > kMaxTickPolls) return calibration;
-      tick = dos.TimerTicks();
-    }
     int32_t runs = 0;
-    while (dos.TimerTicks() == tick) {
+    uint16_t now;
+    while ((now = dos.TimerTicks()) == tick) {
       BusyRun(kCalibrationSteps);
       if (++runs > kMaxCalibrationRuns) return calibration;
     }
+    tick = now;
     if (runs > best) best = runs;
   }
   if (best < 1) best = 1;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
@@ -47,6 +49,33 @@ TEST(DelayTest, CountsRunsBetweenTwoTicks) {
     Dos dos(platform);
     EXPECT_EQ(CalibrateDelay(dos).DelayCount, c.want) << "reads per tick " << c.reads_per_tick;
   }
+}
+
+// Ticks of the given lengths, in reads, one after another; the last lasts.
+class UnevenTicks : public MemoryPlatform {
+ public:
+  explicit UnevenTicks(std::vector<uint32_t> lengths) : lengths_(std::move(lengths)) {}
+  uint16_t TimerTicks() override {
+    while (tick_ + 1 < lengths_.size() && reads_in_tick_ == lengths_[tick_]) {
+      ++tick_;
+      reads_in_tick_ = 0;
+    }
+    ++reads_in_tick_;
+    return static_cast<uint16_t>(tick_);
+  }
+
+ private:
+  std::vector<uint32_t> lengths_;
+  size_t tick_ = 0;
+  uint32_t reads_in_tick_ = 0;
+};
+
+TEST(DelayTest, KeepsTheLongestOfFourTicksInARow) {
+  // A cut tick (the scheduler took the processor) must not lower the count;
+  // the sixth tick, after the four counted ones, is never looked at.
+  UnevenTicks platform({5, 31, 80, 12, 51, 500, 1});
+  Dos dos(platform);
+  EXPECT_EQ(CalibrateDelay(dos).DelayCount, 79);
 }
 
 TEST(DelayTest, FrozenClockFallsBack) {
