@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace quorvane {
@@ -21,6 +22,7 @@ constexpr size_t kHeadersPerRead = 2 * (kWindowBytes / kMessageHeaderSize);
 // Marked headers closer together than this are written as one run, the
 // headers between them with their own bytes: that costs less than a write more.
 constexpr size_t kRunGapHeaders = 16 * 1024 / kMessageHeaderSize;
+constexpr uint64_t kIndexRunGapEntries = 4 * 1024 / kIndexEntrySize;
 
 using BoardCounts = std::array<int32_t, kLastBoard + 1>;  // indexed by board, 0 unused
 
@@ -77,8 +79,12 @@ class PostedBefore {
     return key;
   }
   bool SameDate(std::string_view posted_date) const {
-    return posted_date.size() == date_length_ &&
-           std::equal(posted_date.begin(), posted_date.end(), date_.begin());
+    if (posted_date.size() != date_length_) return false;
+    // Compared as one word, not through a call to memcmp for every header.
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, posted_date.data(), posted_date.size());
+    std::memcpy(&b, date_.data(), date_length_);
+    return a == b;
   }
 
   const Settings& settings_;
@@ -92,16 +98,15 @@ class PostedBefore {
 
 // Writes back the marked headers of chunk, which holds the headers from
 // record first on; marked holds their places in it, descending. Close ones
-// go out together.
+// go out together, the headers between them with their own bytes.
 void WriteMarked(Dos& dos, RecordFile& headers, std::span<const uint8_t> chunk, uint64_t first,
                  std::span<const uint32_t> marked) {
   for (size_t k = marked.size(); k > 0;) {
     uint32_t from = marked[--k], to = from;
     while (k > 0 && marked[k - 1] - to <= kRunGapHeaders) to = marked[--k];
     dos.Seek(headers, first + from);
-    for (uint32_t i = from; i <= to; ++i) {
-      dos.WriteRecord(headers, chunk.subspan(i * kMessageHeaderSize, kMessageHeaderSize));
-    }
+    dos.WriteBlock(headers, chunk.subspan(from * kMessageHeaderSize,
+                                          (to - from + 1) * kMessageHeaderSize));
   }
 }
 
@@ -118,6 +123,12 @@ void UndoMarks(Dos& dos, RecordFile& headers, const std::vector<Deletion>& delet
   dos.Flush(headers);
 }
 
+// Sets the index entries of the deletions to deleted. The index is read
+// whole, so that close entries go out in one write with their neighbours'
+// own bytes; when it cannot be read, each run of adjacent entries goes alone.
+// An index shorter than the headers has no entries for the rest.
+void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& deletions);
+
 // Calls visit for each deletion in file order. The list is two runs in file
 // order, merged as they go; any other list is sorted first.
 template <typename Visit>
@@ -133,6 +144,33 @@ void InFileOrder(const std::vector<Deletion>& list, Visit visit) {
   for (auto a = list.begin(), b = second; a != second || b != list.end();) {
     visit(b == list.end() || (a != second && a->Record <= b->Record) ? *a++ : *b++);
   }
+}
+
+void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& deletions) {
+  uint64_t total = dos.RecordCount(index);
+  std::vector<uint8_t> entries(static_cast<size_t>(total) * kIndexEntrySize);
+  dos.Seek(index, 0);
+  bool read_whole = dos.ReadBlock(index, entries) == total;
+  if (!read_whole) dos.TakeFileError();  // the entries are still written, one run at a time
+  const uint64_t gap = read_whole ? kIndexRunGapEntries : 1;
+  uint64_t run_from = 0, run_to = 0;  // entries [run_from, run_to) wait to be written
+  auto write_run = [&] {
+    if (run_to <= run_from) return;
+    dos.Seek(index, run_from);
+    dos.WriteBlock(index, std::span(entries).subspan(run_from * kIndexEntrySize,
+                                                     (run_to - run_from) * kIndexEntrySize));
+  };
+  InFileOrder(deletions, [&](const Deletion& d) {
+    if (d.Record >= total) return;
+    if (d.Record < run_from || d.Record > run_to + gap - 1) {  // not within reach of the run
+      write_run();
+      run_from = d.Record;
+    }
+    run_to = std::max<uint64_t>(run_to, d.Record + 1);
+    EncodeIndexEntry({kDeletedNumber, d.Board},
+                     std::span(entries).subspan(d.Record * kIndexEntrySize).first<kIndexEntrySize>());
+  });
+  write_run();
 }
 
 // Writes the progress of the deletions: each number right-aligned in 5
@@ -289,18 +327,7 @@ bool ApplyDeletions(RunContext& run, const DeletionPlan& plan, RecordFile& heade
   }
   dos.ConsoleLine("Updating message base.");
   WriteProgress(dos, plan);
-  // In file order, reading an entry first brings its neighbours into the
-  // file's window, where the writes gather; an index shorter than the
-  // headers has no entries for the rest.
-  uint64_t index_total = dos.RecordCount(index);
-  IndexEntryBytes entry;
-  InFileOrder(plan.DeleteList, [&](const Deletion& d) {
-    if (d.Record >= index_total) return;
-    dos.Seek(index, d.Record);
-    dos.ReadRecord(index, entry);
-    dos.Seek(index, d.Record);
-    dos.WriteRecord(index, EncodeIndexEntry({kDeletedNumber, d.Board}));
-  });
+  MarkIndexEntries(dos, index, plan.DeleteList);
   for (const Deletion& d : plan.DeleteList) {
     --info.TotalActive;
     if (IsBoard(d.Board)) --info.BoardActive[d.Board - 1];

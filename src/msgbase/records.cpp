@@ -153,10 +153,14 @@ IndexEntry DecodeIndexEntry(std::span<const uint8_t, kIndexEntrySize> bytes) {
   return {DecodeI16(bytes.data() + kIndexNumberAt), bytes[kIndexBoardAt]};
 }
 
-IndexEntryBytes EncodeIndexEntry(const IndexEntry& entry) {
-  IndexEntryBytes bytes{};
+void EncodeIndexEntry(const IndexEntry& entry, std::span<uint8_t, kIndexEntrySize> bytes) {
   EncodeI16(bytes.data() + kIndexNumberAt, entry.Number);
   bytes[kIndexBoardAt] = entry.Board;
+}
+
+IndexEntryBytes EncodeIndexEntry(const IndexEntry& entry) {
+  IndexEntryBytes bytes{};
+  EncodeIndexEntry(entry, bytes);
   return bytes;
 }
 

@@ -128,6 +128,7 @@ TextBlockBytes EncodeTextBlock(const TextBlock& block);
 
 IndexEntry DecodeIndexEntry(std::span<const uint8_t, kIndexEntrySize> bytes);
 IndexEntryBytes EncodeIndexEntry(const IndexEntry& entry);
+void EncodeIndexEntry(const IndexEntry& entry, std::span<uint8_t, kIndexEntrySize> bytes);
 
 ToIndexEntry DecodeToIndexEntry(std::span<const uint8_t, kToIndexEntrySize> bytes);
 ToIndexEntryBytes EncodeToIndexEntry(const ToIndexEntry& entry);

@@ -18,7 +18,7 @@ constexpr int32_t kRunsPerMs = 1000;
 // frozen test clock) cannot hang the start-up.
 constexpr int32_t kMaxTickPolls = 1000000;
 constexpr int32_t kMaxCalibrationRuns = 100000;
-constexpr int kCalibrationRounds = 4;
+constexpr int kCalibrationRounds = 2;
 
 void BusyRun(int16_t steps) {
   // volatile keeps the compiler from dropping the loop.
@@ -31,7 +31,7 @@ void BusyRun(int16_t steps) {
 DelayCalibration CalibrateDelay(Dos& dos) {
   DelayCalibration calibration;
   // A tick this short is easily cut by the host's scheduler, which only ever
-  // lowers a count: measure a few ticks and keep the largest.
+  // lowers a count: measure two ticks and keep the larger.
   int32_t best = 0;
   const uint16_t start = dos.TimerTicks();
   int32_t polls = 0;

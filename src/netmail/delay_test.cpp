@@ -70,12 +70,16 @@ class UnevenTicks : public MemoryPlatform {
   uint32_t reads_in_tick_ = 0;
 };
 
-TEST(DelayTest, KeepsTheLongestOfFourTicksInARow) {
+TEST(DelayTest, KeepsTheLongerOfTwoTicksInARow) {
   // A cut tick (the scheduler took the processor) must not lower the count;
-  // the sixth tick, after the four counted ones, is never looked at.
-  UnevenTicks platform({5, 31, 80, 12, 51, 500, 1});
-  Dos dos(platform);
-  EXPECT_EQ(CalibrateDelay(dos).DelayCount, 79);
+  // the tick after the two counted ones is never looked at.
+  struct Case { std::vector<uint32_t> lengths; int16_t want; };
+  const Case cases[] = {{{5, 31, 80, 500, 1}, 79}, {{5, 80, 31, 500, 1}, 79}};
+  for (const Case& c : cases) {
+    UnevenTicks platform(c.lengths);
+    Dos dos(platform);
+    EXPECT_EQ(CalibrateDelay(dos).DelayCount, c.want) << c.lengths[1] << ", " << c.lengths[2];
+  }
 }
 
 TEST(DelayTest, FrozenClockFallsBack) {

@@ -332,6 +332,36 @@ void Dos::WriteRecord(RecordFile& file, std::span<const uint8_t> record) {
   file.file_size_ = std::max<uint64_t>(file.file_size_, offset + size);
 }
 
+void Dos::WriteBlock(RecordFile& file, std::span<const uint8_t> records) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  size_t count = records.size() / file.record_size_;
+  if (count == 0) return;
+  std::span<const uint8_t> whole = records.first(count * file.record_size_);
+  uint64_t offset = file.position_ * file.record_size_;
+  FlushWindow(file);
+  int16_t code = platform_.WriteAt(file.handle_, offset, whole);
+  if (code != kNoError) {
+    // What the file now holds under the block is unknown: read it afresh.
+    file.window_.clear();
+    file.write_failed_ = true;
+  } else {
+    // The window keeps what the file holds: its bytes under the block change too.
+    uint64_t window_end = file.window_start_ + file.window_.size();
+    uint64_t from = std::max(offset, file.window_start_);
+    uint64_t to = std::min(offset + whole.size(), window_end);
+    if (from < to) {
+      std::memcpy(file.window_.data() + (from - file.window_start_),
+                  whole.data() + (from - offset), static_cast<size_t>(to - from));
+    }
+  }
+  RecordFileError(code);
+  file.position_ += count;
+  file.file_size_ = std::max<uint64_t>(file.file_size_, offset + whole.size());
+}
+
 void Dos::Seek(RecordFile& file, uint64_t record) {
   if (!file.is_open()) {
     RecordFileError(kFileNotOpen);

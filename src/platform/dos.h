@@ -9,6 +9,8 @@
 #define QUORVANE_PLATFORM_DOS_H_
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +49,30 @@ class TextFile {
   size_t buffer_pos_ = 0;
 };
 
+// The bytes of a record file's window. Growing it does not zero the new bytes,
+// which cost a memset of every window read: each byte is filled before use.
+class WindowBytes {
+ public:
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void resize(size_t size) {
+    if (size > capacity_) {
+      auto grown = std::make_unique_for_overwrite<uint8_t[]>(size);
+      if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+      bytes_ = std::move(grown);
+      capacity_ = size;
+    }
+    size_ = size;
+  }
+  operator std::span<uint8_t>() { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 // An open file of fixed-size records; record size 1 makes a byte file.
 // Reads and writes go through a window buffer; Flush writes it out. A file
 // opened with kReplace whose write failed is abandoned, not committed, at Close.
@@ -70,7 +96,7 @@ class RecordFile {
   uint64_t file_size_ = 0;  // in bytes, including buffered writes
   // Window of the file held in memory: bytes [window_start_, +window_.size()).
   uint64_t window_start_ = 0;
-  std::vector<uint8_t> window_;
+  WindowBytes window_;
   size_t dirty_begin_ = 0, dirty_end_ = 0;  // dirty byte range inside the window
   uint64_t read_end_ = 0;  // where the last record read ended: reading on from it reads ahead
 };
@@ -107,6 +133,9 @@ class Dos {
   // Reads up to records.size() / record_size whole records; returns how many.
   size_t ReadBlock(RecordFile& file, std::span<uint8_t> records);
   void WriteRecord(RecordFile& file, std::span<const uint8_t> record);
+  // Writes whole records from the current position straight to the file, past
+  // the window; the buffered writes before it go out first.
+  void WriteBlock(RecordFile& file, std::span<const uint8_t> records);
   void Seek(RecordFile& file, uint64_t record);
   uint64_t Position(const RecordFile& file) const { return file.position_; }
   uint64_t RecordCount(RecordFile& file);

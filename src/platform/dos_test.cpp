@@ -245,6 +245,62 @@ TEST(DosRecords, LargeBlockReadSeesBufferedWrites) {
   EXPECT_EQ(dos.TakeFileError(), kNoError);
 }
 
+TEST(DosRecords, BlockWriteKeepsWindowAndBufferedWritesInStep) {
+  MemoryPlatform platform;
+  platform.PutFile("C:\\B.DAT", std::string(1000, 'a'));
+  Dos dos(platform);
+  RecordFile file;
+  dos.OpenRecords(file, "B.DAT", 10, OpenMode::kReadWrite);
+  std::vector<uint8_t> rec(10);
+  ASSERT_TRUE(dos.ReadRecord(file, rec));  // the whole file is now in the window
+  dos.Seek(file, 2);
+  dos.WriteRecord(file, std::vector<uint8_t>(10, 'w'));  // buffered, under the block
+  dos.WriteRecord(file, std::vector<uint8_t>(10, 'v'));  // buffered, after it
+  dos.Seek(file, 1);
+  dos.WriteBlock(file, std::vector<uint8_t>(25, 'b'));  // two whole records; 5 bytes dropped
+  EXPECT_EQ(dos.Position(file), 3u);
+  dos.Seek(file, 2);
+  ASSERT_TRUE(dos.ReadRecord(file, rec));
+  EXPECT_EQ(rec, std::vector<uint8_t>(10, 'b'));  // read back from the window
+  dos.Seek(file, 99);
+  dos.WriteBlock(file, std::vector<uint8_t>(20, 'e'));  // runs past the end
+  EXPECT_EQ(dos.RecordCount(file), 101u);
+  dos.Close(file);
+  EXPECT_EQ(dos.TakeFileError(), kNoError);
+  EXPECT_EQ(platform.Contents("C:\\B.DAT"), std::string(10, 'a') + std::string(20, 'b') +
+                                                std::string(10, 'v') + std::string(950, 'a') +
+                                                std::string(20, 'e'));
+}
+
+TEST(DosRecords, FailedBlockWriteIsReadAfreshAndNeverCommitted) {
+  MemoryPlatform memory;
+  memory.PutFile("C:\\B.DAT", std::string(100, 'a'));
+  FaultPlatform faulty(memory);
+  faulty.FailCall("WriteAt", 1, kDiskWriteError);
+  Dos dos(faulty);
+  RecordFile file;
+  dos.OpenRecords(file, "B.DAT", 10, OpenMode::kReadWrite);
+  std::vector<uint8_t> rec(10);
+  ASSERT_TRUE(dos.ReadRecord(file, rec));
+  dos.Seek(file, 0);
+  dos.WriteBlock(file, std::vector<uint8_t>(20, 'b'));
+  EXPECT_EQ(dos.TakeFileError(), kDiskWriteError);
+  dos.Seek(file, 0);
+  ASSERT_TRUE(dos.ReadRecord(file, rec));
+  EXPECT_EQ(rec, std::vector<uint8_t>(10, 'a'));  // the file's bytes, not the lost block's
+  dos.Close(file);
+
+  FaultPlatform failing_again(memory);
+  failing_again.FailCall("WriteAt", 1, kDiskWriteError);
+  Dos replacing(failing_again);
+  RecordFile replacement;
+  replacing.OpenRecords(replacement, "B.DAT", 10, OpenMode::kReplace);
+  replacing.WriteBlock(replacement, std::vector<uint8_t>(20, 'n'));
+  replacing.Close(replacement);
+  EXPECT_EQ(replacing.TakeFileError(), kDiskWriteError);
+  EXPECT_EQ(memory.Contents("C:\\B.DAT"), std::string(100, 'a'));
+}
+
 TEST(DosRecords, FailedWriteNeverReplacesTheOldFile) {
   MemoryPlatform memory;
   memory.PutFile("C:\\STATE.DAT", "old");
