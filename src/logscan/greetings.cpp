@@ -1,0 +1,125 @@
+#include "logscan/greetings.h"
+
+#include <string>
+
+#include "logscan/system_log.h"
+#include "logscan/templates.h"
+#include "msgbase/post.h"
+#include "msgbase/records.h"
+#include "netmail/stamps.h"
+#include "platform/dos.h"
+#include "users/user_record.h"
+#include "util/text.h"
+
+namespace quorvane {
+
+namespace {
+
+enum class Greeting { kWelcome, kThanks };
+
+// The name as log lines give it, trimmed and put in capitals-first form.
+std::string PrepareCallerName(std::string_view name) {
+  std::string trimmed(name.substr(0, kMaxCallerName));
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  return ProperName(trimmed);
+}
+
+// The first word of each entry that names the uploader, joined by ", "; the
+// entries taken are emptied.
+std::string TakeUploadedFiles(std::string_view search_name,
+                              std::vector<std::string>& upload_entries) {
+  std::string files;
+  for (std::string& entry : upload_entries) {
+    if (entry.empty() || search_name.empty() ||
+        entry.find(search_name) == std::string::npos) {
+      continue;
+    }
+    if (!files.empty()) files += ", ";
+    files += entry.substr(0, entry.find(' '));
+    entry.clear();
+  }
+  if (files.size() > kMaxText) files.resize(kMaxText);
+  return files;
+}
+
+MessageHeader GreetingHeader(RunContext& run, const UserRecord& user, Greeting kind) {
+  ClockReading now = run.dos.ReadClock();
+  const RunDate& today = run.run_date;
+  MessageHeader header;
+  header.ToName = user.Name;
+  header.FromName = run.bbs_config.SysopName;  // cut to 35 when stored
+  header.Board = static_cast<uint8_t>(run.settings.FOLDER);
+  header.PostedTime = ZeroPad2(static_cast<int16_t>(now.hour)) + ":" +
+                      ZeroPad2(static_cast<int16_t>(now.minute));
+  header.PostedDate = ZeroPad2(static_cast<int16_t>(today.Month)) + "-" +
+                      ZeroPad2(static_cast<int16_t>(today.Day)) + "-" +
+                      ZeroPad2(static_cast<int16_t>(today.Year % 100));
+  header.Attributes = kPrivateBit;
+  header.Subject =
+      kind == Greeting::kWelcome ? run.settings.WelcomeSubject : run.settings.UploadSubject;
+  return header;
+}
+
+void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
+                  std::vector<std::string>* upload_entries) {
+  Dos& dos = run.dos;
+  const std::string caller_name = PrepareCallerName(name);
+  const std::string search_name = UpperText(caller_name);
+  UserRecord user;
+  if (!FindUser(run, search_name, &user)) return;  // fatal when USERS.BBS is missing
+
+  TextFile template_file;
+  TextFile text;
+  dos.OpenText(template_file,
+               kind == Greeting::kWelcome ? run.settings.WELCOMEMSG : run.settings.UPLOADMSG);
+  dos.CreateText(text, kGreetingTextFile);
+  // One check for both: a template gone since the control file was read
+  // stops the run here too, rather than posting a message without text.
+  if (TakeIoError(run) != 0 || !text.is_open()) FatalError(run, "ERROR WRITING TEMPORARY FILE");
+
+  std::string uploaded_files;
+  if (kind == Greeting::kThanks) uploaded_files = TakeUploadedFiles(search_name, *upload_entries);
+
+  std::string line;
+  while (dos.ReadLine(template_file, &line)) {
+    ExpandMacros(&line, caller_name, user, run.bbs_config.SysopName);
+    if (kind == Greeting::kThanks) ReplaceMacro(&line, "$fl", uploaded_files);
+    for (const std::string& piece : WrapGreetingLine(std::move(line))) dos.WriteLine(text, piece);
+  }
+  dos.WriteLine(text, "");
+  dos.WriteLine(text, "--- Quorvane " + run.VersionText);
+  dos.Close(text);
+  if (template_file.is_open()) dos.Close(template_file);
+
+  // A failed write stays recorded, so that the post refuses the text and
+  // says so instead of storing half a message.
+  MessageHeader header = GreetingHeader(run, user, kind);
+  PostMessage(run, header, kGreetingTextFile);
+  dos.Erase(kGreetingTextFile);
+  TakeIoError(run);  // an erase that fails leaves only the temporary file
+}
+
+}  // namespace
+
+std::vector<std::string> WrapGreetingLine(std::string line) {
+  std::vector<std::string> pieces;
+  while (line.size() > kGreetingLineWidth) {
+    size_t blank = line.rfind(' ', kGreetingLineWidth);  // column 79 at the latest
+    if (blank == std::string::npos) break;
+    pieces.push_back(line.substr(0, blank));
+    line.erase(0, blank + 1);
+  }
+  pieces.push_back(std::move(line));
+  return pieces;
+}
+
+void SendWelcome(RunContext& run, std::string_view new_caller) {
+  SendGreeting(run, new_caller, Greeting::kWelcome, nullptr);
+}
+
+void SendThanks(RunContext& run, std::string_view uploader,
+                std::vector<std::string>& upload_entries) {
+  SendGreeting(run, uploader, Greeting::kThanks, &upload_entries);
+}
+
+}  // namespace quorvane

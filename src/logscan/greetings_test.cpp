@@ -1,0 +1,271 @@
+#include "logscan/greetings.h"
+
+#include <gtest/gtest.h>
+
+#include "logscan/logscan_fixture_test.h"
+#include "logscan/system_log.h"
+
+namespace quorvane {
+namespace {
+
+using testing::AsText;
+using testing::BaseBuilder;
+using testing::ReadBase;
+using testing_logscan::Caller;
+using testing_logscan::LogScanRun;
+
+constexpr char kTextFile[] = "C:\\QUORVANE.$$$";
+constexpr char kTear[] = "\r\n--- Quorvane 1.0\r\n";
+
+// The header a greeting to `to` gets on 4 December 1989 at 09:05.
+MessageHeader Expected(std::string to, std::string subject, int16_t number, uint16_t first_block,
+                       int16_t block_count) {
+  MessageHeader h;
+  h.Number = number;
+  h.FirstBlock = first_block;
+  h.BlockCount = block_count;
+  h.Attributes = kPrivateBit;
+  h.Board = 5;
+  h.PostedTime = "09:05";
+  h.PostedDate = "12-04-89";
+  h.ToName = std::move(to);
+  h.FromName = "Erik Hansen";
+  h.Subject = std::move(subject);
+  return h;
+}
+
+std::string StoredHeader(const LogScanRun& f, size_t record) {
+  return f.memory.Contents("C:\\MSGHDR.BBS").substr(record * kMessageHeaderSize, kMessageHeaderSize);
+}
+
+TEST(WrapGreetingLine, BreaksAtTheLastBlankWithin79Columns) {
+  const std::string a78(78, 'a'), b21(21, 'b');
+  struct Case {
+    const char* name;
+    std::string line;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"fits", a78, {a78}},
+      {"blank in column 79", a78 + " " + b21, {a78, b21}},
+      {"no blank in 79 columns", std::string(79, 'a') + " b", {std::string(79, 'a') + " b"}},
+      {"no blank at all", std::string(100, 'x'), {std::string(100, 'x')}},
+      {"stops at a piece without blank", "aaaa " + std::string(79, 'b') + " c",
+       {"aaaa", std::string(79, 'b') + " c"}},
+      {"last blank, not the first", "one two " + std::string(70, 'c') + " " + b21,
+       {"one two " + std::string(70, 'c'), b21}},
+      {"three pieces", a78 + " " + a78 + " end", {a78, a78, "end"}},
+      {"empty", "", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapGreetingLine(c.line), c.want) << c.name;
+}
+
+struct GreetingTest : ::testing::Test {
+  GreetingTest() {
+    f.PutUsers({{"Ann Smith"}, {"John Doe"}, {"AL XAVIER"}, {"Al X", "Bergen", 30}});
+    f.PutWelcome({"Dear $u,", "you are level $us in $uc. $fl stays", "Regards, $sf"});
+    f.PutThanks({"Thanks $uf for $fl."});
+  }
+  LogScanRun f;
+};
+
+TEST_F(GreetingTest, WelcomeGoesToTheNameAsStored) {
+  SendWelcome(f.run, "JOHN DOE ");
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text,
+            "Dear John Doe,\r\nyou are level 20 in Oslo. $fl stays\r\nRegards, Erik\r\n" +
+                std::string(kTear));
+  EXPECT_EQ(StoredHeader(f, 0), AsText(EncodeMessageHeader(Expected("John Doe", "Welcome", 1, 0, 1))));
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+  EXPECT_EQ(f.memory.console(), "");
+  EXPECT_EQ(f.memory.OpenHandles(), 0u);
+  EXPECT_EQ(TakeIoError(f.run), 0);
+}
+
+TEST_F(GreetingTest, CallerNameIsCapitalsFirstAndToNameAsStored) {
+  // Stored in capitals: the header keeps them, "$u" does not.
+  SendWelcome(f.run, "AL XAVIER ");
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header.ToName, "AL XAVIER");
+  EXPECT_EQ(posted[0].text.substr(0, 16), "Dear Al Xavier,\r");
+}
+
+TEST_F(GreetingTest, LongSysopNameIsCutInTheHeaderOnly) {
+  f.run.bbs_config.SysopName = "Erik " + std::string(40, 'H');
+  f.PutWelcome({"$sl"});
+  SendWelcome(f.run, "JOHN DOE ");
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header.FromName, f.run.bbs_config.SysopName.substr(0, 35));
+  EXPECT_EQ(posted[0].text, std::string(40, 'H') + "\r\n" + kTear);
+}
+
+TEST_F(GreetingTest, TemplateLinesAreWrappedAt78) {
+  std::string words;
+  while (words.size() < 100) words += "word ";
+  words.resize(100);  // "word word ... wo"
+  f.PutWelcome({words, std::string(100, 'x')});
+  SendWelcome(f.run, "JOHN DOE ");
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text, words.substr(0, 74) + "\r\n" + words.substr(75) + "\r\n" +
+                                std::string(100, 'x') + "\r\n" + kTear);
+}
+
+TEST_F(GreetingTest, ThanksListsEveryFileOfTheUploaderAndEmptiesTheEntries) {
+  f.run.settings.WelcomeSubject = "HELLO";
+  f.run.settings.UploadSubject = "THANK YOU";
+  std::vector<std::string> entries = {"FOO.ZIP By JOHN DOE ", "X.ARJ By ANN SMITH ",
+                                      "BAR.ARC By JOHN DOE "};
+  SendThanks(f.run, "JOHN DOE ", entries);
+  EXPECT_EQ(entries, (std::vector<std::string>{"", "X.ARJ By ANN SMITH ", ""}));
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text, "Thanks John for FOO.ZIP, BAR.ARC.\r\n" + std::string(kTear));
+  EXPECT_EQ(StoredHeader(f, 0),
+            AsText(EncodeMessageHeader(Expected("John Doe", "THANK YOU", 1, 0, 1))));
+}
+
+TEST_F(GreetingTest, ShorterNameInsideAnotherTakesItsEntries) {
+  std::vector<std::string> entries = {"A.ZIP By AL XAVIER ", "B.ZIP By AL X "};
+  SendThanks(f.run, "AL X ", entries);
+  EXPECT_EQ(entries, (std::vector<std::string>{"", ""}));
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header.ToName, "Al X");
+  EXPECT_EQ(posted[0].text.substr(0, 28), "Thanks Al for A.ZIP, B.ZIP.\r");
+}
+
+TEST_F(GreetingTest, UnknownCallerGetsNothing) {
+  BaseBuilder empty;
+  std::vector<std::string> entries = {"A.ZIP By NO BODY ", "B.ZIP By NO BODY "};
+  SendWelcome(f.run, "NO BODY ");
+  SendThanks(f.run, "NO BODY ", entries);
+  EXPECT_EQ(entries, (std::vector<std::string>{"A.ZIP By NO BODY ", "B.ZIP By NO BODY "}));
+  EXPECT_EQ(ReadBase(f.memory), empty.Bytes());
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+  EXPECT_EQ(f.memory.console(), "");
+  EXPECT_EQ(f.memory.OpenHandles(), 0u);
+}
+
+TEST_F(GreetingTest, MissingUserFileEndsTheRun) {
+  f.memory.Erase("C:\\USERS.BBS");
+  try {
+    SendWelcome(f.run, "JOHN DOE ");
+    FAIL() << "no fatal error";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, "THE USERFILE COULD NOT BE FOUND");
+  }
+}
+
+TEST_F(GreetingTest, TextFileThatCannotBeMadeEndsTheRun) {
+  struct Case {
+    const char* name;
+    int failed_open;  // 1 USERS.BBS, 2 the template, 3 QUORVANE.$$$
+  } cases[] = {{"text file", 3}, {"template gone", 2}};
+  for (const Case& c : cases) {
+    LogScanRun g;
+    g.PutUsers({{"John Doe"}});
+    g.PutWelcome({"Hi"});
+    g.faults.FailCall("Open", c.failed_open, kAccessDenied);
+    try {
+      SendWelcome(g.run, "JOHN DOE ");
+      ADD_FAILURE() << c.name << ": no fatal error";
+    } catch (const FatalStop& stop) {
+      EXPECT_EQ(stop.message, "ERROR WRITING TEMPORARY FILE") << c.name;
+    }
+    EXPECT_EQ(ReadBase(g.memory), BaseBuilder().Bytes()) << c.name;
+  }
+}
+
+TEST_F(GreetingTest, FailedTextWriteIsRefusedByThePostAndErased) {
+  for (bool stale_file : {false, true}) {
+    LogScanRun g;
+    g.PutUsers({{"John Doe"}});
+    g.PutWelcome({"Hi"});
+    // A text file left behind by an interrupted run must not be posted instead.
+    if (stale_file) g.memory.PutFile(kTextFile, "stale text\r\n");
+    g.faults.FailCall("WriteAt", 1);
+    SendWelcome(g.run, "JOHN DOE ");
+    EXPECT_EQ(g.memory.console(), "ERROR READING \"QUORVANE.$$$\"\n") << stale_file;
+    EXPECT_EQ(ReadBase(g.memory), BaseBuilder().Bytes()) << stale_file;
+    EXPECT_FALSE(g.memory.Exists(kTextFile)) << stale_file;
+    EXPECT_EQ(TakeIoError(g.run), 0);
+    EXPECT_EQ(g.memory.OpenHandles(), 0u);
+  }
+}
+
+TEST_F(GreetingTest, FailedPostIsShownAndTheTextFileErasedAllTheSame) {
+  f.memory.Erase("C:\\MSGINFO.BBS");
+  SendWelcome(f.run, "JOHN DOE ");
+  EXPECT_EQ(f.memory.console(), "ERROR READING \"QUORVANE.$$$\"\n");
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+  EXPECT_EQ(f.memory.Contents("C:\\MSGHDR.BBS"), "");
+  // The next caller is handled as usual.
+  f.memory.PutFile("C:\\MSGINFO.BBS", AsText(EncodeMessageInfo({})));
+  f.memory.ClearConsole();
+  SendWelcome(f.run, "ANN SMITH ");
+  EXPECT_EQ(f.memory.console(), "");
+  EXPECT_EQ(f.Messages().size(), 1u);
+}
+
+// The greetings as the log analysis sends them.
+TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
+  f.PutLog({
+      "04-Dec-89 10:00  John Doe on-line",
+      "04-Dec-89 10:00  Name not in user file!",
+      "04-Dec-89 10:01  Uploaded C:\\UP\\FOO.ZIP",
+      "04-Dec-89 10:02  No Body on-line",
+      "04-Dec-89 10:02  Name not in user file!",
+      "04-Dec-89 10:03  Uploaded C:\\UP\\NOBODY.ZIP",
+      "04-Dec-89 10:04  John Doe on-line",
+      "04-Dec-89 10:04  Name not in user file!",
+      "04-Dec-89 10:05  Uploaded C:\\UP\\BAR.ARC",
+      "04-Dec-89 10:06  Uploaded C:\\UP\\NOBODY2.ZIP",  // in John Doe's visit
+  });
+  AnalyseSystemLog(f.run);
+  EXPECT_EQ(f.memory.console(),
+            "Analysing log\nSending messages to new users\nSending messages to uploaders\n");
+  auto posted = f.Messages();
+  // John Doe was new twice: two greetings; No Body is unknown; one thank-you.
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[0].header.Subject, "Welcome");
+  EXPECT_EQ(posted[1].header.Subject, "Welcome");
+  EXPECT_EQ(posted[2].header.Subject, "Thanks");
+  EXPECT_EQ(posted[2].text, "Thanks John for FOO.ZIP, BAR.ARC, NOBODY2.ZIP.\r\n" + std::string(kTear));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i].header.Number, i + 1);
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+}
+
+TEST_F(GreetingTest, AnalysisSendsOnlyWhatIsConfigured) {
+  struct Case {
+    const char* name;
+    int16_t folder;
+    bool welcome, thanks;
+    const char* console;
+    size_t messages;
+  } cases[] = {
+      {"no FOLDER", 0, true, true, "Analysing log\n", 0},
+      {"no templates", 5, false, false, "Analysing log\n", 0},
+      {"greetings only", 5, true, false, "Analysing log\nSending messages to new users\n", 1},
+      {"thanks only", 5, false, true, "Analysing log\nSending messages to uploaders\n", 1},
+  };
+  for (const Case& c : cases) {
+    LogScanRun g;
+    g.PutUsers({{"John Doe"}});
+    g.PutWelcome({"Hi"});
+    g.PutThanks({"Thanks"});
+    g.run.settings.FOLDER = c.folder;
+    if (!c.welcome) g.run.settings.WELCOMEMSG.clear();
+    if (!c.thanks) g.run.settings.UPLOADMSG.clear();
+    g.PutLog({"04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!",
+              "04-Dec-89 10:01  Uploaded C:\\UP\\FOO.ZIP"});
+    AnalyseSystemLog(g.run);
+    EXPECT_EQ(g.memory.console(), c.console) << c.name;
+    EXPECT_EQ(g.Messages().size(), c.messages) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
