@@ -6,6 +6,7 @@
 #include "driver/run_context.h"
 #include "driver/run_state.h"
 #include "filelists/file_lists.h"
+#include "loglib/log_library.h"
 #include "msgbase/cleanup.h"
 #include "netmail/startup.h"
 #include "platform/dos.h"
@@ -54,11 +55,12 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // The log analysis, both robots and the log library are not built yet:
-  // their steps do nothing until they are.
+  // The log analysis and both robots are not built yet: their steps do
+  // nothing until they are.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
+  if (plan.log_library) LogLibrary(run);
 }
 
 void CloseReport(RunContext& run) {
