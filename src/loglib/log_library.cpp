@@ -13,6 +13,15 @@ constexpr char kSystemLog[] = "SYSTEM.LOG";
 constexpr char kNothingToDo[] = "Nothing to do for LOGLIB";
 constexpr size_t kCopyBlock = 64 * 1024;
 
+// Closes a file that was only read. A failure of that loses nothing and is
+// not taken for a failure of the cut; a code recorded before stays.
+void CloseReadOnly(Dos& dos, RecordFile& file) {
+  int16_t before = dos.TakeFileError();
+  dos.Close(file);
+  dos.TakeFileError();
+  dos.RecordFileError(before);
+}
+
 void Announce(Dos& dos, std::string_view log_name, const LogPeriod& period) {
   dos.ConsoleLine("Cutting out part of " + std::string(log_name));
   dos.ConsoleLine("from " + period.PeriodStart + " to " + period.PeriodEnd + " (not included)");
@@ -50,7 +59,7 @@ void OpenLibrary(Dos& dos, TextFile& library, const std::string& name) {
     dos.Write(library, block);
   }
   if (last != '\n' && last != '\r') dos.Write(library, "\r\n");
-  dos.Close(old);
+  CloseReadOnly(dos, old);
 }
 
 // Replaces the log (through rest, its pending replacement) with its lines
@@ -61,7 +70,7 @@ void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, TextFile& rest, uint
   uint64_t at = 0;
   while (reader.Next(&line, &at)) dos.WriteLine(rest, line);
   bool complete = dos.file_error() == kNoError;
-  dos.Close(log);
+  CloseReadOnly(dos, log);
   if (complete) {
     dos.Close(rest);
   } else {
@@ -100,7 +109,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   uint64_t at = 0;
   bool found = reader.Next(&line, &at);
   if (!found && dos.file_error() == kNoError) {
-    dos.Close(log);  // an empty log
+    CloseReadOnly(dos, log);  // an empty log
     return;
   }
   while (found && (date = LineDate(type, line, run_year)).empty()) found = reader.Next(&line, &at);
@@ -116,7 +125,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   if (found) period = PeriodOf(period_letter, type, date, library_dir);
   if (!found || last_line || period.PeriodEnd > today) {
     dos.ConsoleLine(kNothingToDo);
-    dos.Close(log);
+    CloseReadOnly(dos, log);
     return;
   }
 
@@ -178,7 +187,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   } else {
     // Every line of the log now lies in library files.
     dos.Abandon(rest);
-    dos.Close(log);
+    CloseReadOnly(dos, log);
     dos.Erase(log_name);
   }
   if (int16_t code = dos.TakeFileError(); code != kNoError) {

@@ -115,6 +115,18 @@ void CheckLog(const Outcome& out, const std::string& log_name, const std::string
   }
 }
 
+// The log and the library files of one log type.
+std::map<std::string, std::string> FilesOf(const Outcome& out, std::string_view log_name,
+                                           std::string_view extension) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, contents] : out.files) {
+    if (name == log_name || (name.starts_with("C:\\LIB\\") && name.ends_with(extension))) {
+      files[name] = contents;
+    }
+  }
+  return files;
+}
+
 TEST(LogLibraryFaults, NoLineIsLostWhicheverOperationFails) {
   const Fixture f = MakeFixture();
   const Outcome clean = RunWithFault(f, 0, FaultMode::kOnce);
@@ -131,11 +143,20 @@ TEST(LogLibraryFaults, NoLineIsLostWhicheverOperationFails) {
       ASSERT_GT(out.injected, 0) << when;
       CheckLog(out, kSystemLog, f.system_log, ".DAY", when);
       CheckLog(out, kMailerLog, f.mailer_log, ".BT", when);
-      // A failure is never silent.
-      if (out.files != clean.files) {
+      // A failure is never silent, and it is told for the log it struck.
+      struct Log {
+        const char* path;
+        const char* shown;  // on the console, as the settings name it
+        const char* extension;
+      } logs[] = {{kSystemLog, "SYSTEM.LOG", ".DAY"}, {kMailerLog, kMailerLog, ".BT"}};
+      for (const Log& log : logs) {
+        if (FilesOf(out, log.path, log.extension) == FilesOf(clean, log.path, log.extension)) {
+          continue;
+        }
         ++changed_runs;
-        EXPECT_TRUE(out.console.find("could not be cut") != std::string::npos ||
-                    out.console.find("not found") != std::string::npos)
+        std::string shown = log.shown;
+        EXPECT_TRUE(out.console.find(shown + " could not be cut") != std::string::npos ||
+                    out.console.find(shown + " not found") != std::string::npos)
             << when << "\n" << out.console;
       }
     }
