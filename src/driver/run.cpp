@@ -6,6 +6,7 @@
 #include "driver/run_context.h"
 #include "driver/run_state.h"
 #include "filelists/file_lists.h"
+#include "loglib/log_library.h"
 #include "logscan/system_log.h"
 #include "msgbase/cleanup.h"
 #include "netmail/startup.h"
@@ -55,12 +56,12 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // Both robots and the log library are not built yet: their steps do
-  // nothing until they are.
+  // Both robots are not built yet: their steps do nothing until they are.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
+  if (plan.log_library) LogLibrary(run);
 }
 
 void CloseReport(RunContext& run) {

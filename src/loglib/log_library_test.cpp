@@ -1,0 +1,253 @@
+#include "loglib/log_library.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/memory_platform.h"
+
+namespace quorvane {
+namespace {
+
+constexpr char kSystemLog[] = "C:\\SYSTEM.LOG";
+constexpr char kMailerLog[] = "C:\\BT\\BINKLEY.LOG";
+constexpr char kNoSystemLog[] = "SYSTEM.LOG not found --- Nothing to do for LOGLIB\n";
+
+std::string Crlf(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+// One run of the job on the in-memory drive, on the given day.
+struct LibraryRun {
+  explicit LibraryRun(RunDate today, char period = 'D') : dos(memory), run(dos) {
+    run.run_date = today;
+    run.settings.LogLibPeriod = period;
+  }
+  void Mailer(std::string_view mailer, std::string_view log_file) {
+    run.settings.LogLibMailer = std::string(mailer);
+    run.settings.LogLibLogFile = std::string(log_file);
+  }
+  void Run() {
+    LogLibrary(run);
+    EXPECT_EQ(memory.OpenHandles(), 0u);
+  }
+
+  MemoryPlatform memory;
+  Dos dos;
+  RunContext run;
+};
+
+constexpr RunDate k5Apr1989{1989, 4, 5, 3};
+constexpr RunDate k11Apr1989{1989, 4, 11, 2};
+
+TEST(LogLibrary, DailyCutOfABinkleyLogKeepsToday) {
+  LibraryRun r(k5Apr1989);
+  r.Mailer("BINKLEY", kMailerLog);
+  r.run.settings.LOGLIBDIR = "C:\\LOGS";
+  r.memory.PutDir("C:\\LOGS");
+  r.memory.PutFile(kMailerLog, Crlf({"+ 03 Apr 10:00:00 BINK Begin",
+                                     "  continued without a date",
+                                     "",
+                                     "> 03 Apr 23:59:59 BINK End",
+                                     "+ 04 Apr 08:00:00 BINK Begin",
+                                     "+ 05 Apr 00:00:01 BINK Begin",
+                                     "  still today"}));
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\LOGS\\19890403.BT"),
+            Crlf({"+ 03 Apr 10:00:00 BINK Begin", "  continued without a date", "",
+                  "> 03 Apr 23:59:59 BINK End"}));
+  EXPECT_EQ(r.memory.Contents("C:\\LOGS\\19890404.BT"), Crlf({"+ 04 Apr 08:00:00 BINK Begin"}));
+  EXPECT_EQ(r.memory.Contents(kMailerLog),
+            Crlf({"+ 05 Apr 00:00:01 BINK Begin", "  still today"}));
+  EXPECT_EQ(r.memory.console(), std::string("Looking at your LOG-FILES\n") + kNoSystemLog +
+                                    "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
+                                    "from 19890403 to 19890404 (not included)\n"
+                                    "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
+                                    "from 19890404 to 19890405 (not included)\n");
+  EXPECT_FALSE(r.memory.Exists("C:\\QUORVANE.$$$"));
+  EXPECT_EQ(r.run.PendingIoError, 0);
+}
+
+TEST(LogLibrary, WeeklyCutRunsFromMondayToSunday) {
+  LibraryRun r(k11Apr1989, 'W');
+  r.Mailer("BINKLEY", kMailerLog);
+  std::vector<std::string> lines;
+  for (int day = 1; day <= 11; ++day) {
+    char text[64];
+    std::snprintf(text, sizeof text, "+ %02d Apr 12:00:00 BINK day %d", day, day);
+    lines.push_back(text);
+  }
+  auto join = [&](int from, int to) {
+    std::string s;
+    for (int day = from; day <= to; ++day) s += lines[day - 1] + "\r\n";
+    return s;
+  };
+  r.memory.PutFile(kMailerLog, join(1, 11));
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\19890401.BT"), join(1, 2));   // Saturday and Sunday
+  EXPECT_EQ(r.memory.Contents("C:\\19890403.BT"), join(3, 9));   // Monday to Sunday
+  EXPECT_EQ(r.memory.Contents(kMailerLog), join(10, 11));        // this week
+  EXPECT_EQ(r.memory.console(), std::string("Looking at your LOG-FILES\n") + kNoSystemLog +
+                                    "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
+                                    "from 19890401 to 19890403 (not included)\n"
+                                    "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
+                                    "from 19890403 to 19890410 (not included)\n");
+}
+
+TEST(LogLibrary, ALogOfFinishedPeriodsOnlyIsMovedWholeAndErased) {
+  LibraryRun r(k5Apr1989);
+  // Lines ahead of the first dated one go with its period.
+  r.memory.PutFile(kSystemLog, Crlf({"header without a date", "03-Apr-89 10:00  Ann on-line",
+                                     "04-Apr-89 11:00  Bob on-line", "   and more"}));
+  r.Run();
+  EXPECT_FALSE(r.memory.Exists(kSystemLog));
+  EXPECT_EQ(r.memory.Contents("C:\\19890403.DAY"),
+            Crlf({"header without a date", "03-Apr-89 10:00  Ann on-line"}));
+  EXPECT_EQ(r.memory.Contents("C:\\19890404.DAY"),
+            Crlf({"04-Apr-89 11:00  Bob on-line", "   and more"}));
+  EXPECT_EQ(r.memory.console(), "Looking at your LOG-FILE\n"
+                                "Cutting out part of SYSTEM.LOG\n"
+                                "from 19890403 to 19890404 (not included)\n"
+                                "Cutting out part of SYSTEM.LOG\n"
+                                "from 19890404 to 19890405 (not included)\n");
+}
+
+TEST(LogLibrary, NothingToDoLeavesTheLogAsItIs) {
+  struct Case {
+    const char* name;
+    RunDate today;
+    std::string log;
+  } cases[] = {
+      {"first dated line is today", k5Apr1989,
+       Crlf({"+ 05 Apr 10:00:00 BINK Begin", "+ 04 Apr 10:00:00 BINK older"})},
+      {"the dated line is the last line", k5Apr1989,
+       Crlf({"  no date", "+ 03 Apr 10:00:00 BINK Begin"})},
+      {"no dated line", k5Apr1989, Crlf({"  no date", "  none either"})},
+      // No year in the line: in a run on 2 January, 31 December is this year's.
+      {"last December in a January run", RunDate{1990, 1, 2, 2},
+       Crlf({"+ 31 Dec 23:00:00 BINK Begin", "+ 01 Jan 01:00:00 BINK Begin"})},
+  };
+  for (const Case& c : cases) {
+    LibraryRun r(c.today);
+    r.Mailer("BINKLEY", kMailerLog);
+    r.memory.PutFile(kMailerLog, c.log);
+    r.Run();
+    EXPECT_EQ(r.memory.Contents(kMailerLog), c.log) << c.name;
+    EXPECT_EQ(r.memory.Files().size(), 1u) << c.name;
+    EXPECT_EQ(r.memory.console(), std::string("Looking at your LOG-FILES\n") + kNoSystemLog +
+                                      "Nothing to do for LOGLIB\n")
+        << c.name;
+  }
+}
+
+TEST(LogLibrary, AnEmptyLogIsPassedSilentlyAndAMissingOneNamed) {
+  LibraryRun r(k5Apr1989);
+  r.Mailer("FRONTDOOR", "C:\\FD\\FD.LOG");
+  r.memory.PutFile(kSystemLog, "");
+  r.Run();
+  EXPECT_EQ(r.memory.console(),
+            "Looking at your LOG-FILES\nC:\\FD\\FD.LOG not found --- Nothing to do for LOGLIB\n");
+  EXPECT_TRUE(r.memory.Exists(kSystemLog));
+  EXPECT_EQ(r.memory.Files().size(), 1u);
+}
+
+TEST(LogLibrary, ALibraryFileOfTheSameNameKeepsItsLines) {
+  LibraryRun r(k5Apr1989);
+  r.memory.PutFile("C:\\19890403.DAY", Crlf({"03-Apr-89 09:00  cut before"}));
+  r.memory.PutFile("C:\\19890404.DAY", "04-Apr-89 09:00  unfinished last line\x1a");
+  r.memory.PutFile(kSystemLog, Crlf({"03-Apr-89 10:00  late", "04-Apr-89 11:00  late too",
+                                     "05-Apr-89 00:10  today"}));
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\19890403.DAY"),
+            Crlf({"03-Apr-89 09:00  cut before", "03-Apr-89 10:00  late"}));
+  EXPECT_EQ(r.memory.Contents("C:\\19890404.DAY"),
+            Crlf({"04-Apr-89 09:00  unfinished last line", "04-Apr-89 11:00  late too"}));
+  EXPECT_EQ(r.memory.Contents(kSystemLog), Crlf({"05-Apr-89 00:10  today"}));
+}
+
+TEST(LogLibrary, EachPeriodLetterCutsItsCalendarPeriods) {
+  // SYSTEM.LOG from November 1989 to February 1990, cut on 15 February 1990.
+  const std::string nov = Crlf({"10-Nov-89 10:00  a", "30-Nov-89 10:00  b"});
+  const std::string dec = Crlf({"01-Dec-89 10:00  c", "31-Dec-89 10:00  d"});
+  const std::string jan = Crlf({"05-Jan-90 10:00  e"});
+  const std::string feb = Crlf({"14-Feb-90 10:00  f", "15-Feb-90 10:00  g"});
+  struct File {
+    const char* name;
+    std::string contents;
+  };
+  struct Case {
+    char letter;
+    std::vector<File> files;
+    std::string kept;
+  } cases[] = {
+      {'M', {{"C:\\19891110.MTH", nov}, {"C:\\19891201.MTH", dec}, {"C:\\19900105.MTH", jan}}, feb},
+      {'Q', {{"C:\\19891110.QTR", nov + dec}}, jan + feb},
+      {'Y', {{"C:\\19891110.YAR", nov + dec}}, jan + feb},
+      {'D',
+       {{"C:\\19891110.DAY", Crlf({"10-Nov-89 10:00  a"})},
+        {"C:\\19891130.DAY", Crlf({"30-Nov-89 10:00  b"})},
+        {"C:\\19891201.DAY", Crlf({"01-Dec-89 10:00  c"})},
+        {"C:\\19891231.DAY", Crlf({"31-Dec-89 10:00  d"})},
+        {"C:\\19900105.DAY", jan},
+        {"C:\\19900214.DAY", Crlf({"14-Feb-90 10:00  f"})}},
+       Crlf({"15-Feb-90 10:00  g"})},
+  };
+  for (const Case& c : cases) {
+    LibraryRun r(RunDate{1990, 2, 15, 4}, c.letter);
+    r.memory.PutFile(kSystemLog, nov + dec + jan + feb);
+    r.Run();
+    EXPECT_EQ(r.memory.Contents(kSystemLog), c.kept) << c.letter;
+    EXPECT_EQ(r.memory.Files().size(), c.files.size() + 1) << c.letter;
+    for (const File& f : c.files) EXPECT_EQ(r.memory.Contents(f.name), f.contents) << f.name;
+  }
+}
+
+TEST(LogLibrary, LinesKeepTheirPeriodsOrderAndLength) {
+  LibraryRun r(k5Apr1989);
+  r.Mailer("DBRIDGE", "C:\\DB.LOG");
+  const std::string long_line = "04/03/89 10:00 " + std::string(400, 'x');
+  // LF line ends come out as CR LF; an older line after a newer one stays
+  // with the period it comes in.
+  r.memory.PutFile("C:\\DB.LOG", long_line + "\n04/04/89 11:00 b\n04/02/89 12:00 late entry\n"
+                                 "04/05/89 01:00 today\n04/03/89 13:00 clock was wrong");
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\19890403.DB"), long_line + "\r\n");
+  EXPECT_EQ(r.memory.Contents("C:\\19890404.DB"),
+            Crlf({"04/04/89 11:00 b", "04/02/89 12:00 late entry"}));
+  EXPECT_EQ(r.memory.Contents("C:\\DB.LOG"),
+            Crlf({"04/05/89 01:00 today", "04/03/89 13:00 clock was wrong"}));
+}
+
+TEST(LogLibrary, AFileErrorOfAnEarlierJobNeitherStopsNorIsLost) {
+  LibraryRun r(k5Apr1989);
+  r.memory.PutFile(kSystemLog, Crlf({"04-Apr-89 11:00  b", "05-Apr-89 11:00  c"}));
+  r.dos.RecordFileError(kAccessDenied);
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\19890404.DAY"), Crlf({"04-Apr-89 11:00  b"}));
+  EXPECT_EQ(r.memory.Contents(kSystemLog), Crlf({"05-Apr-89 11:00  c"}));
+  EXPECT_EQ(TakeIoError(r.run), kAccessDenied);
+}
+
+TEST(LogLibrary, ALibraryDirectoryThatIsGoneLeavesTheLogWhole) {
+  LibraryRun r(k5Apr1989);
+  r.run.settings.LOGLIBDIR = "C:\\NOWHERE";  // gone since the control file was read
+  const std::string log = Crlf({"03-Apr-89 10:00  a", "04-Apr-89 11:00  b", "05-Apr-89 11:00  c"});
+  r.memory.PutFile(kSystemLog, log);
+  r.Run();
+  EXPECT_EQ(r.memory.Contents(kSystemLog), log);
+  EXPECT_EQ(r.memory.Files().size(), 1u);
+  EXPECT_EQ(r.memory.console(),
+            "Looking at your LOG-FILE\n"
+            "Cutting out part of SYSTEM.LOG\n"
+            "from 19890403 to 19890404 (not included)\n"
+            "SYSTEM.LOG could not be cut, error 3 --- the log keeps every line not in a library "
+            "file\n");
+  EXPECT_EQ(TakeIoError(r.run), kPathNotFound);
+}
+
+}  // namespace
+}  // namespace quorvane

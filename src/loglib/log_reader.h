@@ -1,0 +1,47 @@
+// Reads a log's lines whole, however long they are, in large sequential
+// blocks, and can go back to a line it has passed by that line's offset.
+#ifndef QUORVANE_LOGLIB_LOG_READER_H_
+#define QUORVANE_LOGLIB_LOG_READER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace quorvane {
+
+// Lines end in CR LF, CR or LF. Ctrl-Z bytes at the very end of the file are
+// its DOS end mark and are dropped; a Ctrl-Z with text after it is kept as a
+// byte of its line, so that no text behind it is lost when the log is cut.
+// A failed read ends the lines; the code stays recorded in the Dos.
+class LogReader {
+ public:
+  // file is open for reading with records of one byte.
+  LogReader(Dos& dos, RecordFile& file);
+
+  // The next line without its line end, and the offset of its first byte.
+  bool Next(std::string* line, uint64_t* offset);
+  // True when no further line follows.
+  bool AtEnd();
+  // Reads on from offset, which is 0 or one that Next gave.
+  void Seek(uint64_t offset);
+
+ private:
+  // Makes the byte at pos_ available; false at the end of the text.
+  bool Fill();
+  // Passes over the LF of a CR LF whose CR ended the line before.
+  bool SkipPendingLf();
+
+  Dos& dos_;
+  RecordFile& file_;
+  uint64_t text_end_ = 0;      // file size less the trailing Ctrl-Z bytes
+  std::vector<uint8_t> buffer_;
+  uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  size_t pos_ = 0;
+  bool after_cr_ = false;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_LOGLIB_LOG_READER_H_
