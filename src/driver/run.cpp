@@ -9,6 +9,7 @@
 #include "msgbase/cleanup.h"
 #include "netmail/startup.h"
 #include "platform/dos.h"
+#include "robot/file_robot.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -54,9 +55,10 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // The log analysis, both robots and the log library are not built yet:
+  // The log analysis, the area manager and the log library are not built yet:
   // their steps do nothing until they are.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
+  if (plan.file_robot) RunFileRobot(run);
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
 }
