@@ -1,5 +1,6 @@
 #include "robot/forwarding.h"
 
+#include <optional>
 #include <tuple>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "robot/requests.h"
 
 #include <string>
+#include <vector>
 
 #include "driver/run_context.h"
 #include "platform/dos.h"
