@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime crashmail)
+packages=(cmake g++ make libgtest-dev faketime crashmail binkd)
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine)
 missing=()
 for p in "${packages[@]}"; do

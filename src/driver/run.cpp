@@ -11,6 +11,7 @@
 #include "msgbase/cleanup.h"
 #include "netmail/startup.h"
 #include "platform/dos.h"
+#include "robot/file_robot.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -56,9 +57,10 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // Both robots are not built yet: their steps do nothing until they are.
+  // The area manager is not built yet: its step does nothing until it is.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
+  if (plan.file_robot) RunFileRobot(run);  // inbound moving, forwarding, requests and sends
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
   if (plan.log_library) LogLibrary(run);

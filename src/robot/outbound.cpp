@@ -25,13 +25,16 @@ std::string OutboundFile(const RunContext& run, int16_t net, int16_t node,
 }
 
 void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_view line) {
+  // Only this open's own failure may make a new file: a code left pending by
+  // an earlier step would otherwise replace a flow file full of queued lines.
+  NoteIoError(run);
   TextFile file;
   run.dos.AppendText(file, file_name);
-  if (TakeIoError(run) != 0) run.dos.CreateText(file, file_name);
+  if (run.dos.TakeFileError() != kNoError) run.dos.CreateText(file, file_name);
   run.dos.WriteLine(file, line);
   run.dos.Close(file);
   // The mailer's files are best effort: what failed here is not a later job's error.
-  TakeIoError(run);
+  run.dos.TakeFileError();
 }
 
 }  // namespace quorvane

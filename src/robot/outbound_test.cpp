@@ -59,5 +59,19 @@ TEST_F(AppendFlowLineTest, UnwritableDirectoryLosesTheLineQuietly) {
   EXPECT_EQ(platform.OpenHandles(), 0u);
 }
 
+TEST_F(AppendFlowLineTest, AnOlderPendingCodeNeitherReplacesTheFileNorGetsLost) {
+  platform.PutFile("C:\\OUT\\00020005.FLO", "C:\\FWD\\A.ZIP\r\n");
+  run.PendingIoError = 212;  // a notice that could not be written, for instance
+  AppendFlowLine(run, "C:\\OUT\\00020005.FLO", "C:\\FWD\\B.ZIP");
+  EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"), "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\n");
+  EXPECT_EQ(TakeIoError(run), 212);
+
+  dos.RecordFileError(kAccessDenied);  // recorded and not yet taken
+  AppendFlowLine(run, "C:\\OUT\\00020005.FLO", "C:\\FWD\\C.ZIP");
+  EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"),
+            "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\nC:\\FWD\\C.ZIP\r\n");
+  EXPECT_EQ(TakeIoError(run), kAccessDenied);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,0 +1,42 @@
+#include "robot/file_robot.h"
+
+#include "driver/run_context.h"
+#include "platform/dos.h"
+#include "robot/forwarding.h"
+#include "robot/inbound.h"
+#include "robot/requests.h"
+#include "robot/robot_names.h"
+
+namespace quorvane {
+
+namespace {
+
+// A specification such as ..\*.ZIP would search another directory while the
+// paths queued and moved still name the forwarding and inbound ones.
+void RefusePathSpecs(RunContext& run) {
+  for (const ForwardEntry& forward : run.settings.ForwardList) {
+    if (IsBareFileSpec(forward.FileSpec)) continue;
+    run.dos.ConsoleLine("THE FORWARD FILE SPECIFICATION \"" + Printable(forward.FileSpec) +
+                        "\" MAY NOT NAME A DIRECTORY");
+  }
+}
+
+bool SameDate(const RunStamp& stamp, const RunDate& date) {
+  return stamp.Year == date.Year && stamp.Month == date.Month && stamp.Day == date.Day;
+}
+
+}  // namespace
+
+void RunFileRobot(RunContext& run) {
+  RefusePathSpecs(run);
+  if (!run.settings.INBOUND.empty()) MoveInboundFiles(run);
+  ForwardRun state;
+  ForwardNewFiles(run, &state);
+  // Requests and sends go out once a day: on the first robot run of it.
+  if (!SameDate(run.run_state.LastRunStamp, run.run_date)) {
+    RequestFiles(run);
+    SendTimedFiles(run);
+  }
+}
+
+}  // namespace quorvane

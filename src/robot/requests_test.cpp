@@ -1,0 +1,98 @@
+#include "robot/requests.h"
+
+#include <gtest/gtest.h>
+
+#include "robot/robot_test_fixture.h"
+
+namespace quorvane {
+namespace {
+
+class RequestsTest : public RobotTest {
+ protected:
+  void Get(const char* name, int16_t net, int16_t node) {
+    run.settings.GetFileList.push_back({name, net, node});
+  }
+  void Send(const char* name, int16_t net, int16_t node) {
+    run.settings.SendFileList.push_back({name, net, node});
+  }
+};
+
+TEST_F(RequestsTest, TwoRequestsToOneNode) {
+  Get("FILES", 2, 5);
+  Get("NODELIST.ZIP", 2, 5);
+  OpenReport();
+  RequestFiles(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\nNODELIST.ZIP\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"),
+            "C:\\OUT\\00020005.REQ\r\nC:\\OUT\\00020005.REQ\r\n");
+  EXPECT_EQ(memory.console(),
+            "Making File Requests\n"
+            "Requesting \"FILES\" from node 2/5\n"
+            "Requesting \"NODELIST.ZIP\" from node 2/5\n");
+  EXPECT_EQ(Report(), "Requested FILES from 2/5\r\nRequested NODELIST.ZIP from 2/5\r\n");
+}
+
+TEST_F(RequestsTest, OneRequestHasNoPluralAndNodesKeepTheirFiles) {
+  Get("FILES", 2, 500);
+  RequestFiles(run);
+  EXPECT_EQ(memory.console(), "Making File Request\nRequesting \"FILES\" from node 2/500\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.REQ"), "FILES\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.FLO"), "C:\\OUT\\000201F4.REQ\r\n");
+}
+
+TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
+  Send("C:\\FILES\\NEWS.TXT", 2, 5);
+  OpenReport();
+  SendTimedFiles(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
+  EXPECT_EQ(memory.console(),
+            "Forwarding Time Specified File\n"
+            "Sending \"C:\\FILES\\NEWS.TXT\" to node 2/5\n");
+  EXPECT_EQ(Report(), "Sent C:\\FILES\\NEWS.TXT to 2/5\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.REQ"));
+
+  Send("C:\\FILES\\NEWS.TXT", 3, 7);
+  memory.ClearConsole();
+  SendTimedFiles(run);
+  EXPECT_EQ(memory.console().substr(0, 32), "Forwarding Time Specified Files\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\FILES\\NEWS.TXT\r\nC:\\FILES\\NEWS.TXT\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00030007.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
+}
+
+TEST_F(RequestsTest, EmptyListsDoNothingAtAll) {
+  OpenReport();
+  RequestFiles(run);
+  SendTimedFiles(run);
+  EXPECT_EQ(memory.console(), "");
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(memory.Files(), std::vector<std::string>{"C:\\REPORT.TXT"});
+}
+
+TEST_F(RequestsTest, NameWithAControlCharacterIsNotQueued) {
+  Get("A\rB", 2, 5);
+  Send("C:\\X\x01.TXT", 2, 5);
+  Get("GOOD", 2, 5);
+  RequestFiles(run);
+  SendTimedFiles(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "GOOD\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\OUT\\00020005.REQ\r\n");
+  EXPECT_EQ(memory.console(),
+            "Making File Requests\n"
+            "Not queuing \"A?B\" for node 2/5: not a file name\n"
+            "Requesting \"GOOD\" from node 2/5\n"
+            "Forwarding Time Specified File\n"
+            "Not queuing \"C:\\X?.TXT\" for node 2/5: not a file name\n");
+}
+
+TEST_F(RequestsTest, LongOutboundKeepsTheWholeRequestListName) {
+  std::string outbound = "C:\\" + std::string(60, 'O');
+  memory.PutDir(outbound);
+  run.settings.OUTBOUND = outbound;
+  Get("FILES", 2, 5);
+  RequestFiles(run);
+  EXPECT_EQ(memory.Contents(outbound + "\\00020005.FLO"), outbound + "\\00020005.REQ\r\n");
+  EXPECT_EQ(memory.Contents(outbound + "\\00020005.REQ"), "FILES\r\n");
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,83 @@
+# Peer check: binkd, polling 2/5 for this system (2/9), sends the files that a
+# robot run queued in the crash and hold flow files, and removes the flow files
+# once every line is done. Skipped when binkd is not installed.
+if ! command -v binkd > /dev/null 2>&1; then
+  echo "binkd not installed: peer check skipped"
+  return 0
+fi
+source "$SCENARIO_LIB/robot.sh"
+put_bbs_config 2 9 "Sam Sysop"
+put_text QUORVANE.CTL <<'T'
+MAXLEVEL 10
+OUTBOUND C:\OUT
+FORWARDDIR C:\FWD
+FORWARD *.ZIP 2/5C
+FORWARD NEW.* 2/5
+T
+mkdir -p "$BBS/FWD" "$BBS/OUT"
+printf 'forwarded bytes' > "$BBS/FWD/NEW.ZIP"
+printf 'second file' > "$BBS/FWD/MixedCase.ZIP"
+run_quorvane '1989-12-04 12:00:00' ROBOT
+expect_text OUT/00020005.CLO <<'T'
+C:\FWD\MixedCase.ZIP
+C:\FWD\NEW.ZIP
+T
+expect_text OUT/00020005.HLO <<'T'
+C:\FWD\NEW.ZIP
+T
+
+PEER="$BBS/.peer"
+mkdir -p "$PEER"/{in,tmp,out,ourtmp,ourin}
+PORT=$(( 20000 + RANDOM % 20000 ))
+# The remote 2/5: a server that only answers.
+cat > "$PEER/remote.cfg" <<C
+domain fidonet $PEER/out 2
+address 2:2/5@fidonet
+sysname "remote"
+sysop "remote"
+location "loopback"
+nodeinfo 9600,TCP,BINKP
+listen 127.0.0.1:$PORT
+inbound $PEER/in
+inbound-nonsecure $PEER/in
+temp-inbound $PEER/tmp
+log $PEER/remote.log
+loglevel 4
+conlog 0
+pid-file $PEER/remote.pid
+node 2:2/9@fidonet - SECRET
+C
+# This system 2/9: the outbound quorvane wrote, with DOS paths mapped to the host.
+cat > "$PEER/local.cfg" <<C
+domain fidonet $BBS/OUT 2
+address 2:2/9@fidonet
+sysname "local"
+sysop "local"
+location "loopback"
+nodeinfo 9600,TCP,BINKP
+inbound $PEER/ourin
+inbound-nonsecure $PEER/ourin
+temp-inbound $PEER/ourtmp
+log $PEER/local.log
+loglevel 4
+conlog 0
+pid-file $PEER/local.pid
+ftrans "C:\\\\" "$BBS/"
+ftrans "\\\\" "/"
+node 2:2/5@fidonet 127.0.0.1:$PORT SECRET
+C
+timeout 20 binkd -s "$PEER/remote.cfg" > "$PEER/remote.out" 2>&1 &
+SERVER=$!
+for _ in $(seq 50); do grep -q "servmgr listen" "$PEER/remote.log" 2> /dev/null && break; sleep 0.1; done
+timeout 20 binkd -p -P 2:2/5 "$PEER/local.cfg" > "$PEER/local.out" 2>&1
+kill "$SERVER" 2> /dev/null; wait "$SERVER" 2> /dev/null
+
+[ "$(cat "$PEER/in/NEW.ZIP" 2> /dev/null)" = 'forwarded bytes' ] || fail "binkd did not deliver NEW.ZIP"
+[ "$(cat "$PEER/in/MixedCase.ZIP" 2> /dev/null)" = 'second file' ] ||
+  fail "binkd did not deliver MixedCase.ZIP"
+expect_absent OUT/00020005.CLO
+expect_absent OUT/00020005.HLO
+[ -f "$BBS/FWD/NEW.ZIP" ] || fail "a plain flow line must leave the file in place"
+if [ "$FAILURES" -ne 0 ]; then
+  echo "--- local binkd log"; cat "$PEER/local.log"; echo "--- remote binkd log"; cat "$PEER/remote.log"
+fi
