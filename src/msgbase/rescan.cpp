@@ -33,6 +33,10 @@ constexpr size_t kDestinationNetAt = 22;
 constexpr size_t kNameLimit = 36;
 constexpr size_t kSubjectLimit = 72;
 
+// Packed message attribute bits (FTS-0001) differ from the message base's:
+// only Private has a counterpart there.
+constexpr uint16_t kPackedPrivateBit = 0x0001;
+
 constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kEndMark{"\0\0", 2};
 constexpr size_t kEndMarkSize = 2;
@@ -155,6 +159,10 @@ bool AppendBlockTexts(Dos& dos, RecordFile& texts, uint64_t block_total,
 
 }  // namespace
 
+uint16_t PackedAttributes(uint8_t base_attributes) {
+  return (base_attributes & kPrivateBit) != 0 ? kPackedPrivateBit : 0;
+}
+
 std::array<uint8_t, kPacketHeaderSize> EncodePacketHeader(const PacketHeader& header) {
   std::array<uint8_t, kPacketHeaderSize> bytes{};
   uint8_t* p = bytes.data();
@@ -264,7 +272,7 @@ void RescanExport(RunContext& run, const NetmailMessage& request, RescanTable& t
       PackedMessage message;
       message.OriginNode = message.DestinationNode = request.OriginNode;
       message.OriginNet = message.DestinationNet = request.OriginNet;
-      message.Attributes = header.Attributes;
+      message.Attributes = PackedAttributes(header.Attributes);
       message.Cost = header.Cost;
       message.DateTimeText = PackedDateText(header.PostedDate, header.PostedTime);
       message.ToName = header.ToName;

@@ -57,6 +57,11 @@ struct PackedMessage {
 // 72-character subject makes tossers refuse the whole packet.
 void AppendPackedMessage(const PackedMessage& message, std::string* out);
 
+// The packed message's attribute word for a header's Attributes byte. The
+// message base's bits mean other things in a packet (Received would be
+// FileAttached, Private Sent): only PrivateBit is carried, as Private.
+uint16_t PackedAttributes(uint8_t base_attributes);
+
 // "DD Mmm YY HH:MM:00 " and a zero byte from PostedDate (MM-DD-YY) and
 // PostedTime (HH:MM). A month outside 01-12 gives "???"; missing characters
 // of a short field are taken as "0", so the text is always 20 bytes.

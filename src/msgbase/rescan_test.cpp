@@ -131,7 +131,7 @@ TEST(RescanExport, WritesAFreshPacketByteForByte) {
   for (uint16_t word : {5, 9, 1989, 12, 4, 14, 30, 5, 2400, 2, 2, 2}) PutWord(&want, word);
   want.append(34, '\0');
   ASSERT_EQ(want.size(), 58u);
-  for (uint16_t word : {2, 9, 9, 2, 2, 0x18, 0x1234}) PutWord(&want, word);
+  for (uint16_t word : {2, 9, 9, 2, 2, 0x0001, 0x1234}) PutWord(&want, word);
   want.append("07 Apr 89 09:05:00 ");
   want.push_back('\0');
   for (const char* text : {"All", "Sysop", "Subject 1"}) {
@@ -399,6 +399,20 @@ TEST(RescanExport, AnEarlierPendingCodeIsKept) {
   RescanExport(run, *r.request, r.table);
   EXPECT_EQ(TakeIoError(run), kPathNotFound);
   EXPECT_EQ(Numbers(Unpack(r.Packet())), std::vector<int>{1});
+}
+
+TEST(PackedAttributes, CarriesOnlyPrivate) {
+  struct Case {
+    uint8_t base;
+    uint16_t want;
+  } cases[] = {
+      {0, 0},
+      {kPrivateBit, 0x0001},
+      {kReceivedBit, 0},  // not FileAttached
+      {kPrivateBit | kReceivedBit | 0x40 | 0x20 | 0x04 | 0x02, 0x0001},
+      {0xFF & ~kPrivateBit, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackedAttributes(c.base), c.want) << int{c.base};
 }
 
 TEST(PackedDateText, IsTwentyBytesFromDateAndTime) {
