@@ -249,7 +249,8 @@ void RescanExport(RunContext& run, const NetmailMessage& request, RescanTable& t
   std::string packed;
   bool read_failed = false;
   for (uint64_t first = 0; first < header_total && !read_failed; first += kHeadersPerRead) {
-    const auto count = static_cast<size_t>(std::min<uint64_t>(kHeadersPerRead, header_total - first));
+    const auto count =
+        static_cast<size_t>(std::min<uint64_t>(kHeadersPerRead, header_total - first));
     dos.Seek(headers, first);
     const size_t got = dos.ReadBlock(headers, std::span(chunk).first(count * kMessageHeaderSize));
     read_failed = got < count;

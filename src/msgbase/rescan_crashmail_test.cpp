@@ -94,7 +94,8 @@ class RescanCrashmailTest : public ::testing::Test {
 
   // Runs one rescan request of 2/9 on the base in bbs/, as the area manager would.
   void Rescan(RescanTable& table) {
-    const int console = ::open((root_ / "console-rescan").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int console =
+        ::open((root_ / "console-rescan").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     ASSERT_GE(console, 0);
     HostPlatform platform("C=" + (root_ / "bbs").string(), NewFileCase::kAsGiven, console);
     Dos dos(platform);
@@ -188,7 +189,8 @@ TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
     EXPECT_EQ(msg->Attributes, want.attributes | kFtsSentBit) << want.name;
     const std::string file = HostFile("echo/" + std::string(want.name));
     ASSERT_GT(file.size(), kNetmailHeaderSize) << want.name;
-    const std::string text = file.substr(kNetmailHeaderSize, file.find('\0', kNetmailHeaderSize) - kNetmailHeaderSize);
+    const size_t end = file.find('\0', kNetmailHeaderSize);
+    const std::string text = file.substr(kNetmailHeaderSize, end - kNetmailHeaderSize);
     EXPECT_EQ(text, want.text + "\x01PATH: 2/9\r") << want.name;
   }
 }

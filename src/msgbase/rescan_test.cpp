@@ -161,7 +161,9 @@ TEST(RescanExport, PassesOverSkipCountMessagesOfEachRequestedBoard) {
   for (const Case& c : cases) {
     Rescanner r;
     BaseBuilder base;
-    for (int i = 1; i <= 8; ++i) base.Add({.board = 1, .attributes = i == 4 ? kDeletedBit : uint8_t{0}});
+    for (int i = 1; i <= 8; ++i) {
+      base.Add({.board = 1, .attributes = i == 4 ? kDeletedBit : uint8_t{0}});
+    }
     base.Install(r.memory);
     r.table[0].SkipCount = c.skip;
     ASSERT_EQ(r.Run(), "") << c.name;
@@ -248,7 +250,7 @@ TEST(RescanExport, TextsAreCutSoThatEachKeepsItsZeroByte) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].to, std::string(35, 'T'));
   EXPECT_EQ(messages[0].subject, subject71);
-  EXPECT_EQ(messages[1].subject, subject71) << "a 72nd character would make tossers refuse the packet";
+  EXPECT_EQ(messages[1].subject, subject71) << "a 72nd character makes tossers refuse the packet";
   EXPECT_EQ(messages[1].text, "AREA:FILES_ECHO\r");
 }
 
