@@ -1,0 +1,199 @@
+// Interoperability of the rescan packets with crashmail, a FidoNet tosser for
+// Linux: what we pack, it tosses into an echomail area of *.msg files, where
+// our netmail reader reads it back. Skipped when crashmail is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "msgbase/base_fixture_test.h"
+#include "msgbase/rescan.h"
+#include "netmail/netmail.h"
+#include "platform/dos.h"
+#include "platform/host_platform.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::BaseBuilder;
+using testing::TestMessage;
+
+constexpr uint16_t kFtsPrivateBit = 1;
+constexpr uint16_t kFtsSentBit = 8;  // crashmail marks what it tosses into an area
+
+class RescanCrashmailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v crashmail >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "crashmail is not on PATH (Debian package crashmail): the rescan "
+                      "packet interoperability checks did not run";
+    }
+    std::string pattern = (fs::temp_directory_path() / "quorvane-rescan-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const char* dir : {"bbs", "bbs/out", "in", "out", "tmp", "net", "bad", "echo"}) {
+      fs::create_directory(root_ / dir);
+    }
+    // crashmail plays the requester 2/9, fed by our system 2/5 without password.
+    std::ofstream prefs(root_ / "prefs");
+    const std::string r = root_.string();
+    prefs << "SYSOP \"Test Sysop\"\n"
+          << "LOGFILE \"" << r << "/log\"\n"
+          << "LOGLEVEL 6\n"
+          << "STATSFILE \"" << r << "/stats\"\n"
+          << "DUPEFILE \"" << r << "/dupes\" 200\n"
+          << "INBOUND \"" << r << "/in\"\n"
+          << "OUTBOUND \"" << r << "/out\"\n"
+          << "TEMPDIR \"" << r << "/tmp\"\n"
+          << "CREATEPKTDIR \"" << r << "/tmp\"\n"
+          << "PACKETDIR \"" << r << "/out\"\n"
+          << "DEFAULTZONE 2\n"
+          << "AKA 2:2/9\n"
+          << "NODE 2:2/5 \"\" \"\"\n"
+          << "NETMAIL \"NETMAIL\" 2:2/9 MSG \"" << r << "/net\"\n"
+          << "AREA \"BAD\" 2:2/9 MSG \"" << r << "/bad\"\n"
+          << "AREA \"FILES_ECHO\" 2:2/9 MSG \"" << r << "/echo\"\n"
+          << "EXPORT %2:2/5\n";
+  }
+
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  void RunCrashmail(const std::string& command) {
+    const std::string r = root_.string();
+    const std::string line =
+        "crashmail SETTINGS '" + r + "/prefs' " + command + " >'" + r + "/console' 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line << "\n" << HostFile("console");
+  }
+
+  std::string HostFile(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<std::string> Names(const std::string& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs one rescan request of 2/9 on the base in bbs/, as the area manager would.
+  void Rescan(RescanTable& table) {
+    const int console =
+        ::open((root_ / "console-rescan").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(console, 0);
+    HostPlatform platform("C=" + (root_ / "bbs").string(), NewFileCase::kAsGiven, console);
+    Dos dos(platform);
+    dos.ChangeDir("C:\\");  // the message base is opened by its bare names
+    RunContext run(dos);
+    run.settings.OUTBOUND = "C:\\OUT";
+    run.bbs_config.OwnNet = 2;
+    run.bbs_config.OwnNode = 5;
+    auto request = std::make_unique<NetmailMessage>();
+    request->OriginNet = 2;
+    request->OriginNode = 9;
+    try {
+      RescanExport(run, *request, table);
+    } catch (const FatalStop& stop) {
+      FAIL() << stop.message;
+    }
+    EXPECT_EQ(TakeIoError(run), 0);
+    platform.ConsoleFlush();
+    ::close(console);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
+  const std::string subject72(72, 'S');
+  BaseBuilder base;
+  TestMessage first;
+  first.board = 1;
+  first.posted_date = "04-07-89";
+  first.posted_time = "09:05";
+  first.to_name = "All";
+  first.subject = "New files";
+  first.attributes = kPrivateBit | kReceivedBit;  // received here, not a file attach there
+  // As stored by the BBS: a line across the block boundary, lone CR, SoftCr.
+  first.blocks = {"Hello all\r\n" + std::string(240, 'x'), "yz\r\nsecond\x8d\rline\r\n"};
+  base.Add(first);
+  base.Add({.board = 2, .blocks = {"other board\r\n"}});
+  TestMessage long_subject;
+  long_subject.board = 1;
+  long_subject.posted_date = "12-31-95";
+  long_subject.posted_time = "23:59";
+  long_subject.subject = subject72;
+  long_subject.blocks = {"text\r\n"};
+  base.Add(long_subject);
+  for (const auto& [name, bytes] : base.Bytes()) {
+    std::ofstream(root_ / "bbs" / name, std::ios::binary) << bytes;
+  }
+
+  RescanTable table;
+  table[0] = {"FILES_ECHO", true, 0};
+  Rescan(table);
+  table[0] = {"FILES_ECHO", true, 1};  // the second request asks for the last one again
+  Rescan(table);
+  ASSERT_EQ(Names("bbs/out"), std::vector<std::string>{"00020009.OUT"});
+  EXPECT_EQ(HostFile("console-rescan"),
+            "ReScanning message 1\rReScanning message 3\rReScanning message 3\r");
+
+  // crashmail tosses only *.pkt names.
+  fs::rename(root_ / "bbs/out/00020009.OUT", root_ / "in/00000001.pkt");
+  RunCrashmail("TOSS");
+  EXPECT_TRUE(Names("in").empty()) << "a bad packet stays behind\n" << HostFile("console");
+  EXPECT_TRUE(Names("bad").empty()) << HostFile("console");
+  ASSERT_EQ(Names("echo"), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}))
+      << HostFile("console") << HostFile("log");
+
+  HostPlatform platform("C=" + root_.string(), NewFileCase::kAsGiven);
+  Dos dos(platform);
+  RunContext run(dos);
+  const std::string first_text = first.blocks[0] + first.blocks[1];
+  struct Want {
+    const char* name;
+    const char* to;
+    std::string subject;
+    const char* date;
+    uint16_t attributes;
+    std::string text;  // as stored in our base; crashmail adds its PATH line
+  } wants[] = {
+      {"2.msg", "All", "New files", "07 Apr 89 09:05:00 ", kFtsPrivateBit, first_text},
+      {"3.msg", "John Doe", subject72.substr(0, 71), "31 Dec 95 23:59:00 ", 0, "text\r\n"},
+      {"4.msg", "John Doe", subject72.substr(0, 71), "31 Dec 95 23:59:00 ", 0, "text\r\n"},
+  };
+  for (const Want& want : wants) {
+    auto msg = std::make_unique<NetmailMessage>();
+    ReadNetmail(run, "C:\\ECHO\\" + std::string(want.name), msg.get());
+    ASSERT_EQ(TakeIoError(run), 0) << want.name;
+    EXPECT_EQ(msg->FromName, "Sysop") << want.name;
+    EXPECT_EQ(msg->ToName, want.to) << want.name;
+    EXPECT_EQ(msg->Subject, want.subject) << want.name;
+    EXPECT_EQ(msg->DateTimeText, want.date) << want.name;
+    EXPECT_EQ(msg->Attributes, want.attributes | kFtsSentBit) << want.name;
+    const std::string file = HostFile("echo/" + std::string(want.name));
+    ASSERT_GT(file.size(), kNetmailHeaderSize) << want.name;
+    const size_t end = file.find('\0', kNetmailHeaderSize);
+    const std::string text = file.substr(kNetmailHeaderSize, end - kNetmailHeaderSize);
+    EXPECT_EQ(text, want.text + "\x01PATH: 2/9\r") << want.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
