@@ -177,27 +177,26 @@ void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& 
 // columns and followed by a CR, as Write(n:5, #13) puts it.
 void WriteProgress(Dos& dos, const DeletionPlan& plan) {
   std::string text = "      Deleted.\r";
+  text.reserve(text.size() + 7 * plan.DeleteList.size() + 8);
   // Each shows the header read before: at first the file's last one.
   int16_t shown = plan.LastNumberRead;
   for (const Deletion& d : plan.DeleteList) {
-    char digits[8];
-    size_t length = 0;
+    char field[8];  // "-32768\r" at the widest
+    char* end = field + sizeof field;
+    char* at = end;
+    *--at = '\r';
     int value = shown < 0 ? -static_cast<int>(shown) : shown;
     do {
-      digits[length++] = static_cast<char>('0' + value % 10);
+      *--at = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value > 0);
-    if (shown < 0) digits[length++] = '-';
-    if (length < 5) text.append(5 - length, ' ');
-    while (length > 0) text += digits[--length];
-    text += '\r';
+    if (shown < 0) *--at = '-';
+    while (end - at < 6) *--at = ' ';
+    text.append(at, end);
     shown = d.Number;
-    if (text.size() >= 4096) {
-      dos.ConsoleWrite(text);
-      text.clear();
-    }
   }
-  dos.ConsoleWrite(text + "\n");
+  text += '\n';
+  dos.ConsoleWrite(text);
 }
 
 // Replaces MSGINFO.BBS through a temporary file, so that a failure never
