@@ -18,6 +18,7 @@
 #include "msgbase/base_fixture_test.h"
 #include "msgbase/rescan.h"
 #include "netmail/netmail.h"
+#include "netmail/testing/crashmail_sandbox.h"
 #include "platform/dos.h"
 #include "platform/host_platform.h"
 
@@ -32,64 +33,13 @@ using testing::TestMessage;
 constexpr uint16_t kFtsPrivateBit = 1;
 constexpr uint16_t kFtsSentBit = 8;  // crashmail marks what it tosses into an area
 
-class RescanCrashmailTest : public ::testing::Test {
+class RescanCrashmailTest : public testing::CrashmailSandbox {
  protected:
   void SetUp() override {
-    if (std::system("command -v crashmail >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "crashmail is not on PATH (Debian package crashmail): the rescan "
-                      "packet interoperability checks did not run";
-    }
-    std::string pattern = (fs::temp_directory_path() / "quorvane-rescan-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* dir : {"bbs", "bbs/out", "in", "out", "tmp", "net", "bad", "echo"}) {
-      fs::create_directory(root_ / dir);
-    }
-    // crashmail plays the requester 2/9, fed by our system 2/5 without password.
-    std::ofstream prefs(root_ / "prefs");
-    const std::string r = root_.string();
-    prefs << "SYSOP \"Test Sysop\"\n"
-          << "LOGFILE \"" << r << "/log\"\n"
-          << "LOGLEVEL 6\n"
-          << "STATSFILE \"" << r << "/stats\"\n"
-          << "DUPEFILE \"" << r << "/dupes\" 200\n"
-          << "INBOUND \"" << r << "/in\"\n"
-          << "OUTBOUND \"" << r << "/out\"\n"
-          << "TEMPDIR \"" << r << "/tmp\"\n"
-          << "CREATEPKTDIR \"" << r << "/tmp\"\n"
-          << "PACKETDIR \"" << r << "/out\"\n"
-          << "DEFAULTZONE 2\n"
-          << "AKA 2:2/9\n"
-          << "NODE 2:2/5 \"\" \"\"\n"
-          << "NETMAIL \"NETMAIL\" 2:2/9 MSG \"" << r << "/net\"\n"
-          << "AREA \"BAD\" 2:2/9 MSG \"" << r << "/bad\"\n"
-          << "AREA \"FILES_ECHO\" 2:2/9 MSG \"" << r << "/echo\"\n"
-          << "EXPORT %2:2/5\n";
-  }
-
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
-  void RunCrashmail(const std::string& command) {
-    const std::string r = root_.string();
-    const std::string line =
-        "crashmail SETTINGS '" + r + "/prefs' " + command + " >'" + r + "/console' 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << line << "\n" << HostFile("console");
-  }
-
-  std::string HostFile(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::vector<std::string> Names(const std::string& dir) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_ / dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    MakeSandbox("rescan packet interoperability checks", {"bbs/out", "echo"});
+    if (IsSkipped()) return;
+    WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() + "/echo\"\n"
+               "EXPORT %2:2/5\n");
   }
 
   // Runs one rescan request of 2/9 on the base in bbs/, as the area manager would.
@@ -116,8 +66,6 @@ class RescanCrashmailTest : public ::testing::Test {
     platform.ConsoleFlush();
     ::close(console);
   }
-
-  fs::path root_;
 };
 
 TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {

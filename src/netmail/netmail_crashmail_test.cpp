@@ -18,6 +18,7 @@
 #include "netmail/netmail.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
+#include "netmail/testing/crashmail_sandbox.h"
 #include "platform/dos.h"
 #include "platform/host_platform.h"
 
@@ -72,70 +73,18 @@ std::string TakeZeroText(const std::string& bytes, size_t* offset) {
   return text;
 }
 
-class NetmailCrashmailTest : public ::testing::Test {
+class NetmailCrashmailTest : public testing::CrashmailSandbox {
  protected:
   void SetUp() override {
-    if (std::system("command -v crashmail >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "crashmail is not on PATH (Debian package crashmail): the netmail "
-                      "interoperability checks did not run";
-    }
-    std::string pattern = (fs::temp_directory_path() / "quorvane-crashmail-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* dir : {"in", "out", "tmp", "net", "bad"}) fs::create_directory(root_ / dir);
-    std::ofstream prefs(root_ / "prefs");
-    const std::string r = root_.string();
-    prefs << "SYSOP \"Test Sysop\"\n"
-          << "LOGFILE \"" << r << "/log\"\n"
-          << "LOGLEVEL 6\n"
-          << "STATSFILE \"" << r << "/stats\"\n"
-          << "DUPEFILE \"" << r << "/dupes\" 200\n"
-          << "INBOUND \"" << r << "/in\"\n"
-          << "OUTBOUND \"" << r << "/out\"\n"
-          << "TEMPDIR \"" << r << "/tmp\"\n"
-          << "CREATEPKTDIR \"" << r << "/tmp\"\n"
-          << "PACKETDIR \"" << r << "/out\"\n"
-          << "DEFAULTZONE 2\n"
-          << "AKA 2:2/9\n"
-          << "NODE 2:2/5 \"\" \"\"\n"
-          << "ROUTE \"2:2/5\" \"2:2/5\" 2:2/9\n"
-          << "NETMAIL \"NETMAIL\" 2:2/9 MSG \"" << r << "/net\"\n"
-          << "AREA \"BAD\" 2:2/9 MSG \"" << r << "/bad\"\n";
-  }
-
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
-  // Runs crashmail with the scratch prefs; what it said goes to the failure message.
-  void RunCrashmail(const std::string& command) {
-    const std::string r = root_.string();
-    const std::string line =
-        "crashmail SETTINGS '" + r + "/prefs' " + command + " >'" + r + "/console' 2>&1";
-    const int status = std::system(line.c_str());
-    ASSERT_EQ(status, 0) << line << "\n" << HostFile("console") << HostFile("log");
-  }
-
-  std::string HostFile(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::vector<std::string> Names(const std::string& dir) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_ / dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    MakeSandbox("netmail interoperability checks");
+    if (IsSkipped()) return;
+    WritePrefs("ROUTE \"2:2/5\" \"2:2/5\" 2:2/9\n");
   }
 
   // A fresh platform per step: crashmail changes the folders behind its back.
   std::unique_ptr<HostPlatform> Platform(NewFileCase new_case) const {
     return std::make_unique<HostPlatform>("C=" + root_.string(), new_case);
   }
-
-  fs::path root_;
 };
 
 TEST_F(NetmailCrashmailTest, TossedNetmailIsReadWhole) {
