@@ -34,7 +34,10 @@ struct TestMessage {
   uint8_t attributes = 0;
   std::string posted_date = "12-04-89";
   std::string to_name = "John Doe";
-  std::vector<std::string> blocks;  // the text blocks as stored
+  std::vector<std::string> blocks = {};  // the text blocks as stored
+  std::string posted_time = "12:00";
+  std::string subject = "";  // empty: "Subject " and the number
+  int16_t cost = 0;
 };
 
 // Builds the five files in memory; Install puts them on the drive C:\.
@@ -50,11 +53,12 @@ class BaseBuilder {
     h.BlockCount = static_cast<int16_t>(message.blocks.size());
     h.Attributes = message.attributes;
     h.Board = message.board;
-    h.PostedTime = "12:00";
+    h.Cost = message.cost;
+    h.PostedTime = message.posted_time;
     h.PostedDate = message.posted_date;
     h.ToName = message.to_name;
     h.FromName = "Sysop";
-    h.Subject = "Subject " + std::to_string(h.Number);
+    h.Subject = message.subject.empty() ? "Subject " + std::to_string(h.Number) : message.subject;
     headers_ += AsText(EncodeMessageHeader(h));
     bool deleted = (message.attributes & kDeletedBit) != 0;
     index_ += AsText(EncodeIndexEntry({deleted ? kDeletedNumber : h.Number, h.Board}));
