@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "areamgr/area_manager.h"
 #include "config/control_file.h"
 #include "driver/run_context.h"
 #include "driver/run_state.h"
@@ -57,6 +58,7 @@ void RunJobs(RunContext& run) {
   // The log analysis, both robots and the log library are not built yet:
   // their steps do nothing until they are.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
+  if (plan.area_manager) RunAreaManager(run);
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
 }
