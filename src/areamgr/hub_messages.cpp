@@ -65,6 +65,7 @@ void HandleRequestOrder(AreaSession& session, const std::string& order, const st
                         const NodeAddress& own) {
   RunContext& run = session.run;
   std::string name = UpperText(From(order, kRequestNameAt)).substr(0, kMaxAreaName);
+  if (!IsSafeAreaName(name)) return;
   PathLine hops = SplitPath(path);
   std::unique_ptr<NetmailMessage> answer = HubHeader(run, name);
   if (size_t line = FindArea(session.areas, name); line != 0) {
