@@ -68,7 +68,13 @@ void HandleRequestOrder(AreaSession& session, const std::string& order, const st
   if (!IsSafeAreaName(name)) return;
   PathLine hops = SplitPath(path);
   std::unique_ptr<NetmailMessage> answer = HubHeader(run, name);
-  if (size_t line = FindArea(session.areas, name); line != 0) {
+  size_t line = FindArea(session.areas, name);
+  // An order is no way around NOENTER: such a conference is refused as not found.
+  if (line != 0 && IsNoEnter(run.settings, name)) {
+    AddControlLines(answer.get(), "\x01QVFAIL: " + From(order, kRequestNameAt), hops.rest);
+    answer->Subject = LinkPassword(run.settings.PasswordList, hops.last);
+    SendTo(run, answer.get(), hops.last, own);
+  } else if (line != 0) {
     JoinNode(session, line, name, JoinNotice::kQuiet);
     AddControlLines(answer.get(), "\x01QVLINK: " + name, hops.rest);
     answer->Subject = LinkPassword(run.settings.PasswordList, hops.last);
@@ -109,6 +115,12 @@ void TellSysop(RunContext& run, std::string_view name, Answer answer) {
 void HandleAnswer(AreaSession& session, const std::string& order, const std::string& path,
                   const NodeAddress& own, Answer kind) {
   RunContext& run = session.run;
+  // Answers come back from the hub that the order went to; from anyone else
+  // they would link nodes or add conferences nobody asked for.
+  if (run.settings.HubNet == 0 ||
+      session.sender != NodeText(run.settings.HubNet, run.settings.HubNode)) {
+    return;
+  }
   std::string name = From(order, kAnswerNameAt).substr(0, kMaxAreaName);
   // The name may go into AREAS.BBS: a blank or a control character there
   // would add entries or break the line.

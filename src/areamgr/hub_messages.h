@@ -21,8 +21,9 @@ struct RunContext;
 std::unique_ptr<NetmailMessage> HubHeader(RunContext& run, std::string_view name);
 
 // Handles an accepted message from another area manager (the session's
-// request). Messages of any other form, and orders whose conference name is
-// not one printable word, are ignored; nothing goes to a malformed address.
+// request). Messages of any other form, answers from any system but the hub,
+// and orders whose conference name is not one printable word are ignored;
+// nothing goes to a malformed address. A NOENTER conference is refused.
 void HubMessage(AreaSession& session);
 
 // A conference name that may go into an AREAS.BBS line: one word of

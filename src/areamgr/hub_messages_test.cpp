@@ -145,12 +145,36 @@ TEST_F(HubMessageTest, MalformedAddressOrNameSendsAndAddsNothing) {
   for (const auto& [order, path] : cases) {
     PutAreas({"1 ECHO 2/9 2/20", "P FAR 3/10"});
     if (platform.Exists("C:\\NET\\2.MSG")) platform.Erase("C:\\NET\\2.MSG");
-    PutOrder(2, 20, "UP", order, path);
+    // Answers from the hub, so that only their name can make them fail.
+    if (std::string_view(order).starts_with("\x01QVLINK")) PutOrder(3, 10, "FROMHUB", order, path);
+    else PutOrder(2, 20, "UP", order, path);
     RunAreaManager(run);
     EXPECT_EQ(Folder(), Lines{"1.MSG"}) << order << " | " << path;
     EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9 2/20", "P FAR 3/10"})) << order << " | " << path;
     EXPECT_EQ(Message("1.MSG")->Attributes, NetReceivedBit);
   }
+}
+
+TEST_F(HubMessageTest, NoEnterConferenceIsRefusedToAnOrder) {
+  run.settings.NoEnterList = {"ECHO"};
+  PutOrder(2, 20, "UP", "\x01QVREQ:ECHO", "\x01QVPATH: 2/9 2/20");
+  RunAreaManager(run);
+  EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "P FAR 3/10"}));
+  ExpectSent("2.MSG", 2, 20, "UP", HubLines("ECHO", "\x01QVFAIL: ECHO", "\x01QVPATH: 2/9"));
+}
+
+TEST_F(HubMessageTest, AnswersCountOnlyFromTheHub) {
+  for (const char* order : {"\x01QVLINK: ECHO", "\x01QVLINK: NEWECHO", "\x01QVFAIL: NEWECHO"}) {
+    PutOrder(2, 20, "UP", order, "\x01QVPATH: 2/9");
+    RunAreaManager(run);
+    EXPECT_EQ(Folder(), Lines{"1.MSG"}) << order;
+    EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "P FAR 3/10"})) << order;
+  }
+  run.settings.HubNet = 0;
+  PutOrder(3, 10, "FROMHUB", "\x01QVLINK: NEWECHO", "\x01QVPATH: 2/9");
+  RunAreaManager(run);
+  EXPECT_EQ(Folder(), Lines{"1.MSG"});
+  EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "P FAR 3/10"}));
 }
 
 TEST_F(HubMessageTest, OrdersMustPassThePasswordCheck) {
