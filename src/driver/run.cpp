@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "areamgr/area_manager.h"
 #include "config/control_file.h"
 #include "driver/run_context.h"
 #include "driver/run_state.h"
@@ -57,10 +58,10 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  // The area manager is not built yet: its step does nothing until it is.
   if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
   if (plan.file_robot) RunFileRobot(run);  // inbound moving, forwarding, requests and sends
+  if (plan.area_manager) RunAreaManager(run);  // requests, conference changes, rescans
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
   if (plan.log_library) LogLibrary(run);

@@ -1,0 +1,67 @@
+// AREAS.BBS, the echomail conferences and the nodes each is passed to, held
+// in memory for one area maintenance run. A line is "board netname nodes...";
+// board is a number or P (passed through); other lines carry no meaning and
+// are written back as they were. Node entries are net/node in full, or a bare
+// node number that belongs to the net of the nearest full entry before it.
+#ifndef QUORVANE_AREAMGR_AREA_LIST_H_
+#define QUORVANE_AREAMGR_AREA_LIST_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+struct RunContext;
+
+inline constexpr char kAreasFile[] = "AREAS.BBS";
+inline constexpr size_t kMaxAreaName = 20;
+
+// Every line of the file in file order, never cut: the list has no line limit,
+// so no line of a large file is dropped when it is written back.
+struct AreaList {
+  std::vector<std::string> Lines;
+  bool Loaded = false;
+};
+
+// One blank-separated word of a line and where it starts.
+struct LineWord {
+  size_t position = 0;
+  std::string_view text;
+};
+std::vector<LineWord> SplitWords(std::string_view line);
+
+// The first word, when it is a number (digits only) or P in either case.
+bool IsAreaLine(std::string_view line);
+// The board of a line whose first word is digits only; nothing otherwise.
+std::optional<long> BoardNumber(std::string_view line);
+// The second word, as written; empty when the line has fewer than two words.
+std::string_view NetNameOf(std::string_view line);
+
+// Reads AREAS.BBS of the current directory; false when it does not open or
+// cannot be read whole. Line ends CR LF, CR or LF; Ctrl-Z ends the file.
+bool LoadAreaList(RunContext& run, AreaList* areas);
+
+// Writes the list anew with trailing blanks removed, through a replacement
+// file: a failed write leaves the old AREAS.BBS as it was. Failures are not
+// reported and leave no code behind.
+void SaveAreaList(RunContext& run, const AreaList& areas);
+
+// 1-based number of the first area line whose netname equals name (both
+// upper-cased), 0 when there is none.
+size_t FindArea(const AreaList& areas, std::string_view name);
+
+enum class NodeListing { kNotListed, kListedInFull, kListedShort };
+struct NodePlace {
+  NodeListing listing = NodeListing::kNotListed;
+  size_t position = 0;  // first character of the matching entry
+};
+
+// Where node_text ("2/5") stands in the line's node list; the first match counts.
+NodePlace FindNode(std::string_view line, std::string_view node_text);
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_AREAMGR_AREA_LIST_H_

@@ -1,0 +1,123 @@
+#include "areamgr/area_manager.h"
+
+#include <string>
+#include <vector>
+
+#include "areamgr/hub_messages.h"
+#include "areamgr/node_text.h"
+#include "areamgr/passwords.h"
+#include "areamgr/requests.h"
+#include "areamgr/session.h"
+#include "driver/run_context.h"
+#include "netmail/stamps.h"
+#include "util/coding.h"
+#include "util/text.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kRobotName = "QUORVANE";
+constexpr size_t kMaxSenderText = 12;
+constexpr uint64_t kAttributesOffset = 186;  // in a netmail file's header
+
+bool StartsWithRobotName(std::string_view name) {
+  return UpperText(name.substr(0, kRobotName.size())) == kRobotName;
+}
+
+// Writes the received bit back so that the request is never handled twice.
+// When the message cannot be written whole (its text grew past the format's
+// limit with its line ends, say), the bit is set in the stored header alone.
+void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg) {
+  SetAttribute(&msg->Attributes, NetReceivedBit, true);
+  WriteNetmail(run, path, *msg);
+  if (TakeIoError(run) == 0) return;
+  RecordFile file;
+  run.dos.OpenRecords(file, path, 1, OpenMode::kReadWrite);
+  if (file.is_open()) {
+    uint8_t word[2];
+    EncodeU16(word, msg->Attributes);
+    run.dos.Seek(file, kAttributesOffset);
+    run.dos.WriteRecord(file, std::span<const uint8_t>(word, 1));
+    run.dos.WriteRecord(file, std::span<const uint8_t>(word + 1, 1));
+    run.dos.Close(file);
+  }
+  TakeIoError(run);  // not reported
+}
+
+enum class Outcome { kGoOn, kStop };
+
+Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* before) {
+  RunContext& run = session.run;
+  NetmailMessage& msg = *session.request;
+  session.state = RequestState{};
+  ReadNetmail(run, path, &msg);
+  if (TakeIoError(run) != 0 || !IsRequest(run, msg)) return Outcome::kGoOn;
+
+  session.sender = NodeText(msg.OriginNet, msg.OriginNode).substr(0, kMaxSenderText);
+  std::vector<PasswordEntry>& table = run.settings.PasswordList;
+  if (!PasswordMatches(table, session.sender, msg.Subject)) {
+    MarkReceived(run, path, &msg);
+    return Outcome::kGoOn;
+  }
+  if (!session.areas.Loaded) {
+    run.dos.ConsoleLine("Found a message : Reading AREAS.BBS");
+    if (!LoadAreaList(run, &session.areas)) {
+      run.dos.ConsoleLine("THE FILE AREAS.BBS COULD NOT BE OPENED --- EXITING");
+      return Outcome::kStop;
+    }
+  }
+  *before = session.areas;
+
+  if (StartsWithRobotName(msg.FromName)) HubMessage(session);
+  else AnswerRequest(session);
+
+  if (!session.state.NewPassword.empty()) {
+    for (PasswordEntry& entry : table) {
+      if (entry.Node != session.sender) continue;
+      entry.Password = session.state.NewPassword;
+      session.PasswordsChanged = true;
+      break;
+    }
+  }
+  if (session.notify && session.state.NotifyNeeded) SendNotification(session);
+  MarkReceived(run, path, &msg);
+  return Outcome::kGoOn;
+}
+
+void SaveChanges(AreaSession& session) {
+  if (session.areas.Loaded) SaveAreaList(session.run, session.areas);
+  if (session.PasswordsChanged) RewritePasswordLines(session.run);
+}
+
+}  // namespace
+
+bool IsRequest(const RunContext& run, const NetmailMessage& msg) {
+  return StartsWithRobotName(msg.ToName) && (msg.Attributes & NetReceivedBit) == 0 &&
+         msg.DestinationNode == run.bbs_config.OwnNode &&
+         msg.DestinationNet == run.bbs_config.OwnNet;
+}
+
+void RunAreaManager(RunContext& run) {
+  const std::string& matrix = run.settings.MATRIX;
+  run.dos.ConsoleLine("Scanning \"" + UpperText(matrix) + "\" for messages to Quorvane");
+  AreaSession session(run);
+  std::vector<DirEntry> entries;
+  run.dos.FindFiles(matrix + "\\*.MSG", kAttrAnyFile, &entries);  // none found: nothing to do
+  AreaList before;  // the list as the requests already answered left it
+  try {
+    for (const DirEntry& entry : entries) {
+      if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
+      if (HandleFile(session, matrix + "\\" + entry.name, &before) == Outcome::kStop) return;
+    }
+  } catch (const FatalStop&) {
+    // The requests answered and marked before this one keep their changes;
+    // this one is left unmarked and is handled again by the next run.
+    if (session.areas.Loaded) session.areas = before;
+    SaveChanges(session);
+    throw;
+  }
+  SaveChanges(session);
+}
+
+}  // namespace quorvane

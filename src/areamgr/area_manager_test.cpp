@@ -1,0 +1,349 @@
+#include "areamgr/area_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "areamgr/areamgr_fixture_test.h"
+#include "msgbase/base_fixture_test.h"
+
+namespace quorvane {
+namespace {
+
+using testing_areamgr::AreaManagerFixture;
+using testing_areamgr::CrLf;
+using testing_areamgr::Request;
+using Lines = std::vector<std::string>;
+
+const Lines kClosing = {"", "Hope to hear from you again some time.", "",
+                        "Quorvane   (at your service)", ""};
+const Lines kInstructions = {
+    "Instructions of use:",
+    "+netname            Join a conference.",
+    "-netname            Leave a conference.",
+    "PASSWORD password   Change your password.",
+    "AREAS               List of the areas I know",
+    "RESCAN netname n    Re-scan the n last msgs. in area netname",
+    ""};
+
+Lines Concat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Lines Linked(const Lines& names) {
+  return Concat({{"Here follows a list of the conferences to which you are currently linked:", ""},
+                 names});
+}
+
+class RunAreaManagerTest : public AreaManagerFixture {
+ protected:
+  RunAreaManagerTest() {
+    PutAreas({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1", "P PASSED 2/1 9",
+              "; 4 COMMENTED 2/9"});
+    platform.PutFile("C:\\QUORVANE.CTL",
+                     CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
+                           "PASSWORD 2/5 FIVE", "PASSWORD 2/7 SEVEN"}));
+  }
+  Request From(int16_t node, std::string subject, Lines lines) {
+    Request r;
+    r.node = node;
+    r.subject = std::move(subject);
+    r.lines = std::move(lines);
+    return r;
+  }
+  void Run() {
+    RunAreaManager(run);
+    EXPECT_EQ(platform.OpenHandles(), 0u);
+  }
+};
+
+TEST_F(RunAreaManagerTest, TheRoadOfOneRequest) {
+  PutRequest("7.MSG", From(9, "secret", {"+files_echo"}));
+  Run();
+  EXPECT_EQ(platform.console(),
+            "Scanning \"C:\\NET\" for messages to Quorvane\n"
+            "Found a message : Reading AREAS.BBS\n"
+            "2/9 has joined FILES_ECHO\n"
+            "Writing maintained AREAS.BBS\n");
+  EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 2/9 3/1",
+                           "P PASSED 2/1 9", "; 4 COMMENTED 2/9"}));
+  ASSERT_EQ(Folder(), (Lines{"7.MSG", "8.MSG"}));
+  std::unique_ptr<NetmailMessage> reply = Message("8.MSG");
+  EXPECT_EQ(reply->ToName, "Joe Sysop");
+  EXPECT_EQ(reply->FromName, "Quorvane 1.0");
+  EXPECT_EQ(reply->Subject, "Changes in the echo-mail");
+  EXPECT_EQ(reply->DateTimeText, " 4 Dec 89  9:30:15");
+  EXPECT_EQ(reply->Attributes, KillSentBit);
+  EXPECT_EQ(reply->DestinationNet, 2);
+  EXPECT_EQ(reply->DestinationNode, 9);
+  EXPECT_EQ(reply->OriginNet, 2);
+  EXPECT_EQ(reply->OriginNode, 1);
+  // The comment line names 2/9 too, but is no conference.
+  EXPECT_EQ(Text("8.MSG"), Concat({{"Conference \"FILES_ECHO\" added."},
+                                   Linked({"FILES_ECHO", "ECHO", "PASSED"}), kClosing}));
+  std::unique_ptr<NetmailMessage> request = Message("7.MSG");
+  EXPECT_EQ(request->Attributes, NetReceivedBit);
+  EXPECT_EQ(request->Subject, "secret");
+
+  // The next run finds nothing to do and leaves AREAS.BBS alone.
+  platform.ClearConsole();
+  platform.ClearLog();
+  Run();
+  EXPECT_EQ(platform.console(), "Scanning \"C:\\NET\" for messages to Quorvane\n");
+  EXPECT_EQ(Folder(), (Lines{"7.MSG", "8.MSG"}));
+  for (const std::string& entry : platform.log()) {
+    EXPECT_EQ(entry.find("AREAS.BBS"), std::string::npos) << entry;
+  }
+}
+
+TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
+  PutRequest("1.MSG", From(9, "SECRET", {"+ECHO", "AREAS", "PASSWORD NEWPW", "+FILES_ECHO"}));
+  PutRequest("2.MSG", From(9, "NEWPW", {"-PASSED"}));
+  PutRequest("3.MSG", From(9, "SECRET", {"-ECHO"}));
+  Run();
+  EXPECT_EQ(Text("4.MSG"),
+            Concat({{"Conference \"ECHO\" added.", "Conference \"FILES_ECHO\" added.",
+                     "Your password has been changed to \"NEWPW\"", ""},
+                    Linked({"FILES_ECHO", "ECHO", "PASSED"}), {"FILES_ECHO", "ECHO"}, kClosing}));
+  // The second request already needs the new password; the third, with the old one, is refused.
+  EXPECT_EQ(Text("5.MSG"),
+            Concat({{"Conference \"PASSED\" dropped."}, Linked({"FILES_ECHO", "ECHO"}), kClosing}));
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"}));
+  EXPECT_EQ(Message("3.MSG")->Attributes, NetReceivedBit);
+  EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"),
+            CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 NEWPW", "PASSWORD 2/5 FIVE",
+                  "PASSWORD 2/7 SEVEN"}));
+  EXPECT_EQ(run.settings.PasswordList[0].Password, "NEWPW");
+  EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 2/9 3/1",
+                           "P PASSED 2/1", "; 4 COMMENTED 2/9"}));
+  EXPECT_TRUE(platform.console().ends_with(
+      "Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n"));
+}
+
+TEST_F(RunAreaManagerTest, RefusedPasswordIsOnlyMarkedReceived) {
+  const std::string areas_before = Areas();
+  PutRequest("1.MSG", From(9, "SECRET X", {"+ECHO"}));
+  PutRequest("2.MSG", From(8, "SECRET", {"+ECHO"}));  // 2/8 has no password at all
+  Run();
+  EXPECT_EQ(platform.console(), "Scanning \"C:\\NET\" for messages to Quorvane\n");
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG"}));
+  EXPECT_EQ(Message("1.MSG")->Attributes, NetReceivedBit);
+  EXPECT_EQ(Message("2.MSG")->Attributes, NetReceivedBit);
+  EXPECT_EQ(Areas(), areas_before);
+}
+
+TEST_F(RunAreaManagerTest, MessagesThatAreNoRequestsAreLeftAlone) {
+  struct Case {
+    const char* name;
+    Request request;
+  };
+  Request other_name = From(9, "SECRET", {"+ECHO"});
+  other_name.to_name = "Sysop";
+  Request other_net = other_name;
+  other_net.to_name = "QUORVANE";
+  other_net.dest_net = 3;
+  Request other_node = other_net;
+  other_node.dest_net = 2;
+  other_node.dest_node = 2;
+  Request received = other_node;
+  received.dest_node = 1;
+  received.attributes = NetReceivedBit | KillSentBit;
+  PutRequest("1.MSG", other_name);
+  PutRequest("2.MSG", other_net);
+  PutRequest("3.MSG", other_node);
+  PutRequest("4.MSG", received);
+  platform.PutFile("C:\\NET\\5.MSG", "short");
+  platform.PutDir("C:\\NET\\6.MSG");
+  std::map<std::string, std::string> before;
+  for (const std::string& name : Folder()) before[name] = platform.Contents("C:\\NET\\" + name);
+  Run();
+  for (const auto& [name, bytes] : before) {
+    EXPECT_EQ(platform.Contents("C:\\NET\\" + name), bytes) << name;
+  }
+  EXPECT_EQ(Folder().size(), before.size());
+  EXPECT_EQ(platform.console(), "Scanning \"C:\\NET\" for messages to Quorvane\n");
+}
+
+TEST_F(RunAreaManagerTest, RobotNameWithVersionAndMixedCaseIsARequest) {
+  Request r = From(9, "Secret", {"+ECHO"});
+  r.to_name = "quorvane 1.0";
+  PutRequest("1.MSG", r);
+  Run();
+  EXPECT_EQ(Text("2.MSG")[0], "Conference \"ECHO\" added.");
+}
+
+TEST_F(RunAreaManagerTest, UnknownCommandsGetOneBlockOfInstructions) {
+  PutRequest("1.MSG", From(5, "FIVE",
+                           {"Hello   there", "", "  +ECHO indented", "\x01MSGID: 2/5 1234",
+                            "--- Mail 1.0", " * Origin: far away (2/5)"}));
+  Run();
+  EXPECT_EQ(Text("2.MSG"),
+            Concat({{"Sorry, but I don't know how to HELLO THERE "}, kInstructions,
+                    {"Sorry, but I don't know how to \x01MSGID: 2/5 1234 ",
+                     "Unknown netname \"--\""},
+                    Linked({"FILES_ECHO"}), kClosing}));
+}
+
+TEST_F(RunAreaManagerTest, MissingAreaFileEndsTheRunWithNothingWritten) {
+  platform.Erase("C:\\AREAS.BBS");
+  PutRequest("1.MSG", From(9, "BAD", {"+ECHO"}));
+  PutRequest("2.MSG", From(9, "SECRET", {"+ECHO", "PASSWORD NEW"}));
+  PutRequest("3.MSG", From(9, "SECRET", {"+ECHO"}));
+  const std::string unread = platform.Contents("C:\\NET\\2.MSG");
+  Run();
+  EXPECT_EQ(platform.console(),
+            "Scanning \"C:\\NET\" for messages to Quorvane\n"
+            "Found a message : Reading AREAS.BBS\n"
+            "THE FILE AREAS.BBS COULD NOT BE OPENED --- EXITING\n");
+  EXPECT_EQ(Message("1.MSG")->Attributes, NetReceivedBit);
+  EXPECT_EQ(platform.Contents("C:\\NET\\2.MSG"), unread);
+  EXPECT_EQ(Message("3.MSG")->Attributes, 0);
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+  EXPECT_FALSE(platform.Exists("C:\\AREAS.BBS"));
+}
+
+TEST_F(RunAreaManagerTest, NotificationOnlyWhenAFullEntryIsDropped) {
+  run.settings.NotifyNet = 2;
+  run.settings.NotifyNode = 100;
+  PutRequest("1.MSG", From(9, "SECRET", {"+FILES_ECHO"}));
+  PutRequest("2.MSG", From(9, "SECRET", {"+FILES_ECHO", "-ECHO"}));
+  Run();
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"}));
+  std::unique_ptr<NetmailMessage> notice = Message("5.MSG");
+  EXPECT_EQ(notice->ToName, "SysOp");
+  EXPECT_EQ(notice->FromName, "Quorvane 1.0");
+  EXPECT_EQ(notice->Subject, "Changes in the echo-mail");
+  EXPECT_EQ(notice->DestinationNet, 2);
+  EXPECT_EQ(notice->DestinationNode, 100);
+  EXPECT_EQ(notice->OriginNet, 2);
+  EXPECT_EQ(notice->OriginNode, 1);
+  EXPECT_EQ(notice->Attributes, KillSentBit);
+  EXPECT_EQ(Text("5.MSG"),
+            (Lines{"Conference \"FILES_ECHO\" added.", "Conference \"ECHO\" dropped.",
+                   "Here follows a list of the conferences to which 2/9 is currently linked:", "",
+                   "FILES_ECHO", "PASSED", "", "This message was created by Quorvane 1.0", ""}));
+  EXPECT_EQ(Message("4.MSG")->ToName, "Joe Sysop");
+  EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 3/1",
+                           "P PASSED 2/1 9", "; 4 COMMENTED 2/9"}));
+}
+
+TEST_F(RunAreaManagerTest, PasswordThatWouldBreakTheControlFileIsRefused) {
+  const std::string control = platform.Contents("C:\\QUORVANE.CTL");
+  PutRequest("1.MSG", From(9, "SECRET", {"PASSWORD NEW\x1aPW", "PASSWORD"}));
+  Run();
+  EXPECT_EQ(Text("2.MSG"), Concat({{"Sorry, but I don't know how to PASSWORD NEW\x1aPW "},
+                                   kInstructions, Linked({"ECHO", "PASSED"}), kClosing}));
+  EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"), control);
+  EXPECT_EQ(run.settings.PasswordList[0].Password, "SECRET");
+}
+
+TEST_F(RunAreaManagerTest, LongReplyGoesOnInAFurtherMessage) {
+  Lines areas;
+  for (int i = 1; i <= 200; ++i) areas.push_back(std::to_string(i) + " AREA_NUMBER_" + std::to_string(i) + " 2/9");
+  for (int i = 1; i <= 150; ++i) areas.push_back("P PASS_" + std::to_string(i) + " 2/9");
+  PutAreas(areas);
+  PutRequest("1.MSG", From(9, "SECRET", {"AREAS"}));
+  Run();
+  ASSERT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+  Lines all = Text("2.MSG");
+  EXPECT_EQ(all.size(), 300u);
+  Lines rest = Text("3.MSG");
+  all.insert(all.end(), rest.begin(), rest.end());
+  EXPECT_EQ(all.size(), 2u + 350 + 200 + kClosing.size());
+  EXPECT_EQ(all.back(), "");
+  EXPECT_EQ(all[all.size() - 2], "Quorvane   (at your service)");
+  EXPECT_EQ(Message("3.MSG")->Subject, "Changes in the echo-mail");
+}
+
+TEST_F(RunAreaManagerTest, RequestThatCannotBeWrittenBackWholeStillGetsItsBit) {
+  // 101 lines of 80 characters: 8282 bytes with their line ends, more than a
+  // message may hold, although the file itself is within the limit.
+  std::string text;
+  for (int i = 0; i < 101; ++i) text += std::string(80, 'x') + "\r";
+  NetmailMessage msg;
+  msg.ToName = "Quorvane";
+  msg.Subject = "SECRET";
+  msg.OriginNet = 2;
+  msg.OriginNode = 9;
+  msg.DestinationNet = 2;
+  msg.DestinationNode = 1;
+  std::array<uint8_t, kNetmailHeaderSize> header = EncodeNetmailHeader(msg);
+  std::string file(header.begin(), header.end());
+  file += text + std::string(1, '\0');
+  platform.PutFile("C:\\NET\\1.MSG", file);
+  Run();
+  std::string after = platform.Contents("C:\\NET\\1.MSG");
+  ASSERT_EQ(after.size(), file.size());
+  EXPECT_EQ(static_cast<uint8_t>(after[186]), NetReceivedBit);
+  after[186] = file[186];
+  EXPECT_EQ(after, file);
+  EXPECT_TRUE(platform.Exists("C:\\NET\\2.MSG"));
+}
+
+class RescanRequestTest : public RunAreaManagerTest {
+ protected:
+  RescanRequestTest() {
+    run.settings.OUTBOUND = "C:\\OUT";
+    platform.PutDir("C:\\OUT");
+    PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"});
+    run.settings.NoEnterList = {"LOCAL"};
+    testing::BaseBuilder base;
+    for (int i = 0; i < 4; ++i) base.Add({.board = 1, .blocks = {"echo text\r"}});
+    for (int i = 0; i < 7; ++i) base.Add({.board = 2, .blocks = {"other text\r"}});
+    base.Install(platform);
+  }
+  size_t Exported(std::string_view area) {
+    std::string packet = platform.Contents("C:\\OUT\\00020009.OUT");
+    std::string mark = "AREA:" + std::string(area) + "\r";
+    size_t count = 0;
+    for (size_t at = packet.find(mark); at != std::string::npos; at = packet.find(mark, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(RescanRequestTest, RescanLinesFillTheTable) {
+  PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 10", "RESCAN OTHER 9", "RESCAN OTHER 5",
+                                         "RESCAN LOCAL 3", "RESCAN PASSED 3", "RESCAN HUGE 3",
+                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO"}));
+  Run();
+  EXPECT_EQ(Text("2.MSG"),
+            Concat({{"Sorry, AUTOMATIC ReScan of \"LOCAL\" is NOT possible",
+                     "THE NETNAME \"PASSED\" IS UNKNOWN", "THE NETNAME \"HUGE\" IS UNKNOWN",
+                     "THE NETNAME \"NOWHERE\" IS UNKNOWN"},
+                    Linked({"ECHO", "LOCAL"}),
+                    {"You are getting a RESCAN of the following:", "ECHO", "OTHER"}, kClosing}));
+  EXPECT_EQ(Exported("ECHO"), 4u);   // more asked for than there are
+  EXPECT_EQ(Exported("OTHER"), 5u);  // the later line wins
+}
+
+TEST_F(RescanRequestTest, NoOutboundDirectoryNoRescan) {
+  run.settings.OUTBOUND.clear();
+  PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 2"}));
+  Run();
+  EXPECT_EQ(Text("2.MSG")[0], "Sorry, AUTOMATIC ReScan of \"ECHO\" is NOT possible");
+  EXPECT_EQ(platform.Files().size(), 9u) << "no packet anywhere";
+}
+
+TEST_F(RescanRequestTest, MissingCountersEndTheRunButKeepEarlierRequests) {
+  platform.Erase("C:\\MSGINFO.BBS");
+  PutRequest("1.MSG", From(9, "SECRET", {"+OTHER", "PASSWORD NEWPW"}));
+  PutRequest("2.MSG", From(9, "NEWPW", {"-ECHO", "RESCAN OTHER 2"}));
+  const std::string second = platform.Contents("C:\\NET\\2.MSG");
+  try {
+    RunAreaManager(run);
+    ADD_FAILURE() << "the run goes on";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, "MSGINFO.BBS NOT FOUND");
+  }
+  EXPECT_EQ(platform.OpenHandles(), 0u);
+  // The first request's join and password are kept; the second one is tried again.
+  EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "2 OTHER 2/9", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"}));
+  EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"),
+            CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 NEWPW", "PASSWORD 2/5 FIVE",
+                  "PASSWORD 2/7 SEVEN"}));
+  EXPECT_EQ(platform.Contents("C:\\NET\\2.MSG"), second);
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+}
+
+}  // namespace
+}  // namespace quorvane

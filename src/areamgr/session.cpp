@@ -1,0 +1,45 @@
+#include "areamgr/session.h"
+
+#include "driver/run_context.h"
+#include "netmail/netmail_name.h"
+
+namespace quorvane {
+
+void StartMessage(OutgoingMessage* out, const NetmailMessage& header) {
+  out->msg = header;
+  for (std::string& line : out->msg.Lines) line.clear();
+  out->msg.LineCount = 0;
+  out->text_bytes = 0;
+}
+
+void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line) {
+  line = line.substr(0, kNetmailLineWidth);
+  size_t needed = line.size() + 2;  // with its CR LF
+  if (out->msg.LineCount >= kMaxNetmailLines || out->text_bytes + needed > kMaxNetmailText) {
+    SendMessage(run, out);
+    out->msg.LineCount = 0;
+    out->text_bytes = 0;
+  }
+  AppendNetmailLine(&out->msg, line);
+  out->text_bytes += needed;
+}
+
+void SendMessage(RunContext& run, OutgoingMessage* out) {
+  out->msg.Attributes = KillSentBit;
+  WriteNewNetmail(run, out->msg);
+}
+
+void WriteNewNetmail(RunContext& run, const NetmailMessage& msg) {
+  WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), msg);
+}
+
+AreaSession::AreaSession(RunContext& run_in)
+    : run(run_in),
+      request(std::make_unique<NetmailMessage>()),
+      reply(std::make_unique<OutgoingMessage>()) {
+  if (NotifyConfigured()) notify = std::make_unique<OutgoingMessage>();
+}
+
+bool AreaSession::NotifyConfigured() const { return run.settings.NotifyNet != 0; }
+
+}  // namespace quorvane

@@ -1,0 +1,62 @@
+// What one area maintenance run works on: the area list, the request in
+// memory with its sender, the reply and notification being built, and the
+// state of the current request.
+#ifndef QUORVANE_AREAMGR_SESSION_H_
+#define QUORVANE_AREAMGR_SESSION_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "areamgr/area_list.h"
+#include "msgbase/rescan.h"
+#include "netmail/netmail.h"
+
+namespace quorvane {
+
+struct RunContext;
+
+// A message that goes on in a further message with the same header when the
+// next line would not fit (300 lines, or 8191 bytes of text with line ends),
+// so a long reply is split instead of cut or refused by WriteNetmail.
+struct OutgoingMessage {
+  NetmailMessage msg;
+  size_t text_bytes = 0;
+};
+
+// Clears the message and takes header's fields; its lines are not taken.
+void StartMessage(OutgoingMessage* out, const NetmailMessage& header);
+void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line);
+// Sets KillSentBit and writes the message under the next free number of MATRIX.
+void SendMessage(RunContext& run, OutgoingMessage* out);
+
+// Writes msg under the next free number of MATRIX; failures stay pending.
+void WriteNewNetmail(RunContext& run, const NetmailMessage& msg);
+
+struct RequestState {
+  std::string NewPassword;  // 80
+  bool AreasWanted = false;
+  bool InstructionsGiven = false;
+  bool NotifyNeeded = false;
+  std::unique_ptr<RescanTable> rescan;  // made at the first accepted RESCAN
+  MessageInfo info;                     // read with it
+};
+
+struct AreaSession {
+  explicit AreaSession(RunContext& run_in);
+  bool NotifyConfigured() const;
+
+  RunContext& run;
+  AreaList areas;
+  std::unique_ptr<NetmailMessage> request;
+  std::string sender;  // NodeText of the request's origin
+  std::unique_ptr<OutgoingMessage> reply;
+  std::unique_ptr<OutgoingMessage> notify;  // only when a NOTIFY node is configured
+  RequestState state;
+  bool PasswordsChanged = false;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_AREAMGR_SESSION_H_
