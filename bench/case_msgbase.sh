@@ -22,6 +22,9 @@ perl "$top/bench/msgbase_base.pl" "$pristine"
 : > "$pristine/FLSEARCH.CTL"
 cp "$pristine"/* "$bbs/"
 cp "$pristine/QUORVANE.CTL" "$pristine/FLSEARCH.CTL" "$bare/"
+# The freshly made base goes to the disk first: its writeback would otherwise
+# still be running under the first measurements and slow every sync in them.
+sync
 # Only the files the cleanup changes are put back before each run, and synced:
 # a base is not freshly written when its cleanup starts, and writing pages that
 # are still on their way to the disk waits for them.
