@@ -60,9 +60,10 @@ class PostedBefore {
   }
 
   bool operator()(std::string_view posted_date, uint8_t board) {
-    if (!SameDate(posted_date)) {
-      date_length_ = std::min(posted_date.size(), date_.size());
-      std::copy_n(posted_date.begin(), date_length_, date_.begin());
+    uint64_t word = Word(posted_date);
+    if (posted_date.size() != date_length_ || word != date_word_) {
+      date_length_ = posted_date.size();
+      date_word_ = word;
       date_text_ = PostedDateText(posted_date);
       date_key_ = Key(date_text_);
     }
@@ -78,20 +79,23 @@ class PostedBefore {
     }
     return key;
   }
-  bool SameDate(std::string_view posted_date) const {
-    if (posted_date.size() != date_length_) return false;
-    // Compared as one word, not through a call to memcmp for every header.
-    uint64_t a = 0, b = 0;
-    std::memcpy(&a, posted_date.data(), posted_date.size());
-    std::memcpy(&b, date_.data(), date_length_);
-    return a == b;
+  // The characters of a PostedDate (at most eight) as one word, so that
+  // headers are compared with one load, not a call to memcmp each.
+  static uint64_t Word(std::string_view posted_date) {
+    uint64_t word = 0;
+    if (posted_date.size() == 8) {
+      std::memcpy(&word, posted_date.data(), 8);  // MM-DD-YY, the usual case
+    } else {
+      std::memcpy(&word, posted_date.data(), std::min<size_t>(posted_date.size(), 8));
+    }
+    return word;
   }
 
   const Settings& settings_;
   std::array<bool, kLastBoard + 1> packable_{};
   std::array<uint64_t, kLastBoard + 1> cutoff_keys_{};
-  std::array<char, 8> date_{};  // as stored, PostedDate has at most 8 characters
-  size_t date_length_ = 0;
+  size_t date_length_ = 0;  // the last PostedDate seen, as stored
+  uint64_t date_word_ = 0;
   std::string date_text_ = PostedDateText("");
   uint64_t date_key_ = Key(date_text_);
 };
@@ -176,13 +180,15 @@ void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& 
 // Writes the progress of the deletions: each number right-aligned in 5
 // columns and followed by a CR, as Write(n:5, #13) puts it.
 void WriteProgress(Dos& dos, const DeletionPlan& plan) {
-  std::string text = "      Deleted.\r";
-  text.reserve(text.size() + 7 * plan.DeleteList.size() + 8);
+  constexpr std::string_view kDeleted = "      Deleted.\r";
+  constexpr size_t kWidest = 7;  // "-32768\r"
+  std::string text(kDeleted.size() + kWidest * plan.DeleteList.size() + 1, '\0');
+  char* out = std::copy(kDeleted.begin(), kDeleted.end(), text.data());
   // Each shows the header read before: at first the file's last one.
   int16_t shown = plan.LastNumberRead;
   for (const Deletion& d : plan.DeleteList) {
-    char field[8];  // "-32768\r" at the widest
-    char* end = field + sizeof field;
+    char field[kWidest];
+    char* end = field + kWidest;
     char* at = end;
     *--at = '\r';
     int value = shown < 0 ? -static_cast<int>(shown) : shown;
@@ -192,10 +198,11 @@ void WriteProgress(Dos& dos, const DeletionPlan& plan) {
     } while (value > 0);
     if (shown < 0) *--at = '-';
     while (end - at < 6) *--at = ' ';
-    text.append(at, end);
+    while (at < end) *out++ = *at++;
     shown = d.Number;
   }
-  text += '\n';
+  *out++ = '\n';
+  text.resize(static_cast<size_t>(out - text.data()));
   dos.ConsoleWrite(text);
 }
 
