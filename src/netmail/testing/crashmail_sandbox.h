@@ -28,6 +28,8 @@ class CrashmailSandbox : public ::testing::Test {
       GTEST_SKIP() << "crashmail is not on PATH (Debian package crashmail): the " << checks
                    << " did not run";
     }
+    // A test's platform may change into the tree; the process leaves it again.
+    saved_cwd_ = std::filesystem::current_path();
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvane-crashmail-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -62,6 +64,7 @@ class CrashmailSandbox : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (!saved_cwd_.empty()) std::filesystem::current_path(saved_cwd_);
     if (!root_.empty()) std::filesystem::remove_all(root_);
   }
 
@@ -89,6 +92,7 @@ class CrashmailSandbox : public ::testing::Test {
   }
 
   std::filesystem::path root_;
+  std::filesystem::path saved_cwd_;
 };
 
 }  // namespace quorvane::testing
