@@ -44,6 +44,9 @@ void OpenLibrary(Dos& dos, TextFile& library, const std::string& name) {
 
   std::string block;
   char last = '\n';
+  // New lines go over the DOS end mark (every Ctrl-Z at the very end, which
+  // may reach back into an earlier block), and never onto an unfinished last line.
+  size_t held_ctrl_z = 0;
   for (uint64_t left = dos.RecordCount(old); left > 0 && dos.file_error() == kNoError;) {
     block.resize(static_cast<size_t>(std::min<uint64_t>(left, kCopyBlock)));
     size_t got = dos.ReadBlock(old, {reinterpret_cast<uint8_t*>(block.data()), block.size()});
@@ -53,9 +56,16 @@ void OpenLibrary(Dos& dos, TextFile& library, const std::string& name) {
     }
     left -= got;
     block.resize(got);
-    // New lines go over a DOS end mark, and never onto an unfinished last line.
-    if (left == 0 && block.back() == kCtrlZ) block.pop_back();
-    if (!block.empty()) last = block.back();
+    size_t text = block.find_last_not_of(kCtrlZ);
+    if (text == std::string::npos) {
+      held_ctrl_z += got;
+      continue;
+    }
+    // Ctrl-Z bytes with text after them are text.
+    if (held_ctrl_z > 0) dos.Write(library, std::string(held_ctrl_z, kCtrlZ));
+    held_ctrl_z = got - (text + 1);
+    block.resize(text + 1);
+    last = block.back();
     dos.Write(library, block);
   }
   if (last != '\n' && last != '\r') dos.Write(library, "\r\n");

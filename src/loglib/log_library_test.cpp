@@ -169,6 +169,30 @@ TEST(LogLibrary, ALibraryFileOfTheSameNameKeepsItsLines) {
   EXPECT_EQ(r.memory.Contents(kSystemLog), Crlf({"05-Apr-89 00:10  today"}));
 }
 
+TEST(LogLibrary, NewLinesGoOverTheWholeEndMarkOfALibraryFile) {
+  const std::string added = Crlf({"03-Apr-89 10:00  late"});
+  const std::string block(64 * 1024 - 2, 'x');  // the copy's block, less a line end
+  struct Case {
+    const char* name;
+    std::string old, want;
+  } cases[] = {
+      {"one Ctrl-Z", "a\r\n\x1a", "a\r\n"},
+      {"several", "a\r\n\x1a\x1a\x1a", "a\r\n"},
+      {"after an unfinished line", "a\x1a\x1a", "a\r\n"},
+      {"nothing but the mark", "\x1a\x1a", ""},
+      {"text after a Ctrl-Z", "a\x1a\x1a b\r\n", "a\x1a\x1a b\r\n"},
+      {"the mark in the next block", block + "\r\n\x1a\x1a", block + "\r\n"},
+      {"Ctrl-Z ends a block, text goes on", block + "\x1a\x1a b\r\n", block + "\x1a\x1a b\r\n"},
+  };
+  for (const Case& c : cases) {
+    LibraryRun r(k5Apr1989);
+    r.memory.PutFile("C:\\19890403.DAY", c.old);
+    r.memory.PutFile(kSystemLog, added + Crlf({"05-Apr-89 00:10  today"}));
+    r.Run();
+    EXPECT_EQ(r.memory.Contents("C:\\19890403.DAY"), c.want + added) << c.name;
+  }
+}
+
 TEST(LogLibrary, EachPeriodLetterCutsItsCalendarPeriods) {
   // SYSTEM.LOG from November 1989 to February 1990, cut on 15 February 1990.
   const std::string nov = Crlf({"10-Nov-89 10:00  a", "30-Nov-89 10:00  b"});

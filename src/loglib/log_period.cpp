@@ -1,7 +1,5 @@
 #include "loglib/log_period.h"
 
-#include <array>
-
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -9,8 +7,9 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// The month is the place of the name in this text, as the BBS log analysis
+// finds it; a line that ends inside the name still finds its month.
+constexpr std::string_view kMonthNames = "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
 
 // Characters [start, start + count) of line, as far as it reaches.
 std::string_view Columns(std::string_view line, size_t start, size_t count) {
@@ -53,11 +52,8 @@ std::optional<LogType> MailerLogType(std::string_view mailer) {
 }
 
 int16_t MonthNumber(std::string_view name) {
-  std::string upper = UpperText(name);
-  for (size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (upper == kMonthNames[i]) return static_cast<int16_t>(i + 1);
-  }
-  return 1;
+  size_t found = kMonthNames.find(UpperText(name));
+  return found == std::string_view::npos ? 1 : static_cast<int16_t>(found / 5 + 1);
 }
 
 std::string LogLineDate(LogType type, std::string_view line, uint16_t run_year) {

@@ -7,14 +7,16 @@
 namespace quorvane {
 namespace {
 
-TEST(MonthNumber, NamesInAnyCaseAndEverythingElseIsJanuary) {
+TEST(MonthNumber, IsThePlaceInTheMonthTextAndJanuaryWhenNotThere) {
   struct Case {
     const char* name;
     int16_t want;
   } cases[] = {
       {"Jan", 1}, {"feb", 2}, {"MAR", 3}, {"Apr", 4},  {"May", 5},  {"Jun", 6}, {"Jul", 7},
       {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"dEc", 12},
-      {"Xyz", 1}, {"", 1},    {"De", 1},   {"B||", 1},  {"JANUARY", 1}, {"Fe ", 1},
+      {"Xyz", 1}, {"", 1},    {"JANUARY", 1}, {"Fe ", 1},
+      // By place in the month text: part of a name, or of the text, finds one.
+      {"De", 12}, {"ec", 12}, {"B||", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(MonthNumber(c.name), c.want) << '"' << c.name << '"';
 }
@@ -40,6 +42,7 @@ TEST(LineDate, ReadsEachTypesColumns) {
       {LogType::kBinkley, "> 31 Dec 23:00:00 BINK End", 1990, "901231", "19901231"},
       {LogType::kBinkley, "+ 05 Apr 10:00:01 BINK", 2024, "240405", "20240405"},
       {LogType::kBinkley, "+ 05 Apr", 2005, "050405", "20050405"},
+      {LogType::kBinkley, "+ 05 De", 1989, "891205", "19891205"},  // the line ends in the name
       {LogType::kBinkley, "  ------", 1989, "8901--", ""},
       {LogType::kFrontDoor, "* 30 Jun 12:00:00  FD", 1989, "890630", "19890630"},
       {LogType::kFrontDoor, "* 31 Jun 12:00:00  FD", 1989, "890631", ""},
