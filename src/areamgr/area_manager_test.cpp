@@ -255,6 +255,25 @@ TEST_F(RunAreaManagerTest, LongReplyGoesOnInAFurtherMessage) {
   EXPECT_EQ(Message("3.MSG")->Subject, "Changes in the echo-mail");
 }
 
+TEST_F(RunAreaManagerTest, LongNotificationThatNoLeaveAsksForIsNotWritten) {
+  run.settings.NotifyNet = 2;
+  run.settings.NotifyNode = 100;
+  Lines areas;
+  for (int i = 1; i <= 320; ++i) areas.push_back("P PASS_" + std::to_string(i) + " 2/9");
+  areas.push_back("1 ECHO 2/5");
+  PutAreas(areas);
+  PutRequest("1.MSG", From(9, "SECRET", {"+ECHO"}));
+  Run();
+  // Two parts of the reply, and no part of the notice.
+  ASSERT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+  for (const char* name : {"2.MSG", "3.MSG"}) {
+    EXPECT_EQ(Message(name)->ToName, "Joe Sysop") << name;
+    EXPECT_EQ(Message(name)->Attributes, KillSentBit) << name;
+  }
+  EXPECT_EQ(Text("2.MSG").size(), 300u);
+  EXPECT_EQ(Text("3.MSG").back(), "");
+}
+
 TEST_F(RunAreaManagerTest, RequestThatCannotBeWrittenBackWholeStillGetsItsBit) {
   // 101 lines of 80 characters: 8282 bytes with their line ends, more than a
   // message may hold, although the file itself is within the limit.
@@ -343,6 +362,17 @@ TEST_F(RescanRequestTest, MissingCountersEndTheRunButKeepEarlierRequests) {
                   "PASSWORD 2/7 SEVEN"}));
   EXPECT_EQ(platform.Contents("C:\\NET\\2.MSG"), second);
   EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+}
+
+TEST_F(RescanRequestTest, RequestStoppedByMissingCountersWritesNoPartOfItsReply) {
+  platform.Erase("C:\\MSGINFO.BBS");
+  // 299 unknown lines fill more than one message before the rescan line.
+  Lines lines(299, "HELLO");
+  lines.push_back("RESCAN ECHO 2");
+  PutRequest("1.MSG", From(9, "SECRET", lines));
+  EXPECT_THROW(RunAreaManager(run), FatalStop);
+  EXPECT_EQ(Folder(), Lines{"1.MSG"});
+  EXPECT_EQ(Message("1.MSG")->Attributes, 0);
 }
 
 }  // namespace
