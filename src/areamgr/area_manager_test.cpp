@@ -304,7 +304,7 @@ class RescanRequestTest : public RunAreaManagerTest {
   RescanRequestTest() {
     run.settings.OUTBOUND = "C:\\OUT";
     platform.PutDir("C:\\OUT");
-    PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"});
+    PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"});
     run.settings.NoEnterList = {"LOCAL"};
     testing::BaseBuilder base;
     for (int i = 0; i < 4; ++i) base.Add({.board = 1, .blocks = {"echo text\r"}});
@@ -323,12 +323,13 @@ class RescanRequestTest : public RunAreaManagerTest {
 TEST_F(RescanRequestTest, RescanLinesFillTheTable) {
   PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 10", "RESCAN OTHER 9", "RESCAN OTHER 5",
                                          "RESCAN LOCAL 3", "RESCAN PASSED 3", "RESCAN HUGE 3",
-                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO"}));
+                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO",
+                                         "RESCANX 2"}));
   Run();
   EXPECT_EQ(Text("2.MSG"),
             Concat({{"Sorry, AUTOMATIC ReScan of \"LOCAL\" is NOT possible",
                      "THE NETNAME \"PASSED\" IS UNKNOWN", "THE NETNAME \"HUGE\" IS UNKNOWN",
-                     "THE NETNAME \"NOWHERE\" IS UNKNOWN"},
+                     "THE NETNAME \"NOWHERE\" IS UNKNOWN", "THE NETNAME \"\" IS UNKNOWN"},
                     Linked({"ECHO", "LOCAL"}),
                     {"You are getting a RESCAN of the following:", "ECHO", "OTHER"}, kClosing}));
   EXPECT_EQ(Exported("ECHO"), 4u);   // more asked for than there are
@@ -356,7 +357,8 @@ TEST_F(RescanRequestTest, MissingCountersEndTheRunButKeepEarlierRequests) {
   }
   EXPECT_EQ(platform.OpenHandles(), 0u);
   // The first request's join and password are kept; the second one is tried again.
-  EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "2 OTHER 2/9", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"}));
+  EXPECT_EQ(Areas(),
+            CrLf({"1 ECHO 2/9", "2 OTHER 2/9", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"}));
   EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"),
             CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 NEWPW", "PASSWORD 2/5 FIVE",
                   "PASSWORD 2/7 SEVEN"}));
