@@ -73,7 +73,10 @@ size_t FindArea(const AreaList& areas, std::string_view name) {
   const std::string wanted = UpperText(name);
   for (size_t i = 0; i < areas.Lines.size(); ++i) {
     const std::string& line = areas.Lines[i];
-    if (IsAreaLine(line) && UpperText(NetNameOf(line)) == wanted) return i + 1;
+    std::string_view net_name = NetNameOf(line);
+    // A line without a netname is found by no name, not even an empty one:
+    // a join would make the node its netname.
+    if (IsAreaLine(line) && !net_name.empty() && UpperText(net_name) == wanted) return i + 1;
   }
   return 0;
 }

@@ -50,7 +50,7 @@ bool LoadAreaList(RunContext& run, AreaList* areas);
 void SaveAreaList(RunContext& run, const AreaList& areas);
 
 // 1-based number of the first area line whose netname equals name (both
-// upper-cased), 0 when there is none.
+// upper-cased), 0 when there is none. A line without a netname never matches.
 size_t FindArea(const AreaList& areas, std::string_view name);
 
 enum class NodeListing { kNotListed, kListedInFull, kListedShort };

@@ -43,7 +43,7 @@ TEST(FindNodeTest, WholeEntriesInFullAndShort) {
 TEST(FindAreaTest, NumberedAndPassedThroughLinesOnly) {
   AreaList areas;
   areas.Lines = {"My origin line 2/1", "; 5 ECHO comment", "", "12 Echo 2/5", "P ECHO 2/1",
-                 "p PASSED", "X ECHO", "3 ECHO 2/9"};
+                 "p PASSED", "X ECHO", "3 ECHO 2/9", "5", "P  "};
   EXPECT_EQ(FindArea(areas, "echo"), 4u);
   EXPECT_EQ(FindArea(areas, "passed"), 6u);
   EXPECT_EQ(FindArea(areas, "ORIGIN"), 0u);

@@ -255,6 +255,25 @@ TEST_F(RunAreaManagerTest, LongReplyGoesOnInAFurtherMessage) {
   EXPECT_EQ(Message("3.MSG")->Subject, "Changes in the echo-mail");
 }
 
+TEST_F(RunAreaManagerTest, LongNotificationThatNoLeaveAsksForIsNotWritten) {
+  run.settings.NotifyNet = 2;
+  run.settings.NotifyNode = 100;
+  Lines areas;
+  for (int i = 1; i <= 320; ++i) areas.push_back("P PASS_" + std::to_string(i) + " 2/9");
+  areas.push_back("1 ECHO 2/5");
+  PutAreas(areas);
+  PutRequest("1.MSG", From(9, "SECRET", {"+ECHO"}));
+  Run();
+  // Two parts of the reply, and no part of the notice.
+  ASSERT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+  for (const char* name : {"2.MSG", "3.MSG"}) {
+    EXPECT_EQ(Message(name)->ToName, "Joe Sysop") << name;
+    EXPECT_EQ(Message(name)->Attributes, KillSentBit) << name;
+  }
+  EXPECT_EQ(Text("2.MSG").size(), 300u);
+  EXPECT_EQ(Text("3.MSG").back(), "");
+}
+
 TEST_F(RunAreaManagerTest, RequestThatCannotBeWrittenBackWholeStillGetsItsBit) {
   // 101 lines of 80 characters: 8282 bytes with their line ends, more than a
   // message may hold, although the file itself is within the limit.
@@ -285,7 +304,7 @@ class RescanRequestTest : public RunAreaManagerTest {
   RescanRequestTest() {
     run.settings.OUTBOUND = "C:\\OUT";
     platform.PutDir("C:\\OUT");
-    PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"});
+    PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"});
     run.settings.NoEnterList = {"LOCAL"};
     testing::BaseBuilder base;
     for (int i = 0; i < 4; ++i) base.Add({.board = 1, .blocks = {"echo text\r"}});
@@ -304,12 +323,13 @@ class RescanRequestTest : public RunAreaManagerTest {
 TEST_F(RescanRequestTest, RescanLinesFillTheTable) {
   PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 10", "RESCAN OTHER 9", "RESCAN OTHER 5",
                                          "RESCAN LOCAL 3", "RESCAN PASSED 3", "RESCAN HUGE 3",
-                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO"}));
+                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO",
+                                         "RESCANX 2"}));
   Run();
   EXPECT_EQ(Text("2.MSG"),
             Concat({{"Sorry, AUTOMATIC ReScan of \"LOCAL\" is NOT possible",
                      "THE NETNAME \"PASSED\" IS UNKNOWN", "THE NETNAME \"HUGE\" IS UNKNOWN",
-                     "THE NETNAME \"NOWHERE\" IS UNKNOWN"},
+                     "THE NETNAME \"NOWHERE\" IS UNKNOWN", "THE NETNAME \"\" IS UNKNOWN"},
                     Linked({"ECHO", "LOCAL"}),
                     {"You are getting a RESCAN of the following:", "ECHO", "OTHER"}, kClosing}));
   EXPECT_EQ(Exported("ECHO"), 4u);   // more asked for than there are
@@ -337,12 +357,24 @@ TEST_F(RescanRequestTest, MissingCountersEndTheRunButKeepEarlierRequests) {
   }
   EXPECT_EQ(platform.OpenHandles(), 0u);
   // The first request's join and password are kept; the second one is tried again.
-  EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9", "2 OTHER 2/9", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9"}));
+  EXPECT_EQ(Areas(),
+            CrLf({"1 ECHO 2/9", "2 OTHER 2/9", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"}));
   EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"),
             CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 NEWPW", "PASSWORD 2/5 FIVE",
                   "PASSWORD 2/7 SEVEN"}));
   EXPECT_EQ(platform.Contents("C:\\NET\\2.MSG"), second);
   EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
+}
+
+TEST_F(RescanRequestTest, RequestStoppedByMissingCountersWritesNoPartOfItsReply) {
+  platform.Erase("C:\\MSGINFO.BBS");
+  // 299 unknown lines fill more than one message before the rescan line.
+  Lines lines(299, "HELLO");
+  lines.push_back("RESCAN ECHO 2");
+  PutRequest("1.MSG", From(9, "SECRET", lines));
+  EXPECT_THROW(RunAreaManager(run), FatalStop);
+  EXPECT_EQ(Folder(), Lines{"1.MSG"});
+  EXPECT_EQ(Message("1.MSG")->Attributes, 0);
 }
 
 }  // namespace

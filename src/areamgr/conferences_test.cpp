@@ -62,6 +62,14 @@ TEST_F(ConferenceTest, JoinAndLeaveEditTheNodeList) {
   }
 }
 
+TEST_F(ConferenceTest, SignWithoutNameFindsNoLineWithoutNetname) {
+  auto session = Session({"5", "1 ECHO 2/5"});
+  ConferenceCommand(*session, "+");
+  EXPECT_EQ(session->areas.Lines, (std::vector<std::string>{"5", "1 ECHO 2/5"}));
+  EXPECT_EQ(Lines(*session->reply), std::vector<std::string>{"Unknown netname \"\""});
+  EXPECT_EQ(platform.console(), "");
+}
+
 TEST_F(ConferenceTest, LinesAreNotCutAt255) {
   std::string line = "1 ECHO 3/1";
   while (line.size() < 254) line += " 1";

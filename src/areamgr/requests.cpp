@@ -112,7 +112,8 @@ void RescanCommand(AreaSession& session, const std::string& taken) {
   std::optional<long> board;
   for (const std::string& line : session.areas.Lines) {
     board = BoardNumber(line);
-    if (board && UpperText(NetNameOf(line)) == netname) break;
+    std::string_view net_name = NetNameOf(line);
+    if (board && !net_name.empty() && UpperText(net_name) == netname) break;
     board.reset();
   }
   // Boards outside 1-200 have no entry in the counters or the table.

@@ -10,13 +10,15 @@ void StartMessage(OutgoingMessage* out, const NetmailMessage& header) {
   for (std::string& line : out->msg.Lines) line.clear();
   out->msg.LineCount = 0;
   out->text_bytes = 0;
+  out->full_parts.clear();
 }
 
-void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line) {
+void AddLine(RunContext& /*run*/, OutgoingMessage* out, std::string_view line) {
   line = line.substr(0, kNetmailLineWidth);
   size_t needed = line.size() + 2;  // with its CR LF
   if (out->msg.LineCount >= kMaxNetmailLines || out->text_bytes + needed > kMaxNetmailText) {
-    SendMessage(run, out);
+    out->full_parts.push_back(out->msg);
+    for (std::string& old : out->msg.Lines) old.clear();
     out->msg.LineCount = 0;
     out->text_bytes = 0;
   }
@@ -25,6 +27,11 @@ void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line) {
 }
 
 void SendMessage(RunContext& run, OutgoingMessage* out) {
+  for (NetmailMessage& part : out->full_parts) {
+    part.Attributes = KillSentBit;
+    WriteNewNetmail(run, part);
+  }
+  out->full_parts.clear();
   out->msg.Attributes = KillSentBit;
   WriteNewNetmail(run, out->msg);
 }

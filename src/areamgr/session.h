@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areamgr/area_list.h"
 #include "msgbase/rescan.h"
@@ -19,16 +20,20 @@ struct RunContext;
 
 // A message that goes on in a further message with the same header when the
 // next line would not fit (300 lines, or 8191 bytes of text with line ends),
-// so a long reply is split instead of cut or refused by WriteNetmail.
+// so a long reply is split instead of cut or refused by WriteNetmail. The
+// full parts wait for SendMessage: a message that is never sent (a notice no
+// leave asked for, a request stopped by a fatal error) leaves nothing behind.
 struct OutgoingMessage {
   NetmailMessage msg;
   size_t text_bytes = 0;
+  std::vector<NetmailMessage> full_parts;
 };
 
 // Clears the message and takes header's fields; its lines are not taken.
 void StartMessage(OutgoingMessage* out, const NetmailMessage& header);
 void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line);
-// Sets KillSentBit and writes the message under the next free number of MATRIX.
+// Sets KillSentBit and writes every part, in order, under the next free
+// numbers of MATRIX.
 void SendMessage(RunContext& run, OutgoingMessage* out);
 
 // Writes msg under the next free number of MATRIX; failures stay pending.
