@@ -147,6 +147,17 @@ TEST_F(InboundTest, CatalogueListingComparesTheNameLengthWithoutCase) {
   }
 }
 
+// A catalogue saved without a last line end keeps its last description whole.
+TEST_F(InboundTest, AdoptedLineFollowsAnUnendedLastLine) {
+  run.settings.ForwardAdoptGiven = true;
+  run.settings.FORWARDADOPT = "ADOPTED";
+  memory.PutFile("C:\\FWD\\FILES.BBS", "OLD.ZIP      Old file");
+  memory.PutFile("C:\\IN\\NEW.ZIP", "n");
+  MoveInboundFiles(run);
+  EXPECT_EQ(memory.Contents("C:\\FWD\\FILES.BBS"),
+            "OLD.ZIP      Old file\r\nNEW.ZIP      ADOPTED\r\n");
+}
+
 TEST_F(InboundTest, CatalogueLineFillsToColumnFourteen) {
   struct Case {
     const char* name;

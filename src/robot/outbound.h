@@ -23,9 +23,10 @@ std::string OutboundFile(const RunContext& run, int16_t net, int16_t node,
                          std::string_view extension);
 
 // Appends line and CR LF to the file, creating it when it cannot be opened for
-// appending. Prints nothing; a line that cannot be written is lost silently,
-// and no code of its own is left behind for a later test. A code pending from
-// before stays pending and has no say in whether the file is created anew.
+// appending; a last line left without its line end gets one first. Prints
+// nothing; a line that cannot be written is lost silently, and no code of its
+// own is left behind for a later test. A code pending from before stays
+// pending and has no say in whether the file is created anew.
 void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_view line);
 
 }  // namespace quorvane

@@ -50,6 +50,35 @@ TEST_F(AppendFlowLineTest, KeepsWhatTheMailerAlreadyHas) {
   EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\nNODELIST\r\n");
 }
 
+// A file written by another program may lack its last line end; the new line
+// must still be a line of its own.
+TEST_F(AppendFlowLineTest, UnendedLastLineIsEndedFirst) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"C:\\FWD\\A.ZIP", "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\n"},
+      {"C:\\FWD\\A.ZIP\x1a", "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\n"},
+      {"C:\\FWD\\A.ZIP\n", "C:\\FWD\\A.ZIP\nC:\\FWD\\B.ZIP\r\n"},
+      {"C:\\FWD\\A.ZIP\r", "C:\\FWD\\A.ZIP\rC:\\FWD\\B.ZIP\r\n"},
+      {"", "C:\\FWD\\B.ZIP\r\n"},
+      {"\x1a", "C:\\FWD\\B.ZIP\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    platform.PutFile("C:\\OUT\\00020005.FLO", c.before);
+    AppendFlowLine(run, "C:\\OUT\\00020005.FLO", "C:\\FWD\\B.ZIP");
+    EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"), c.after);
+    EXPECT_EQ(TakeIoError(run), 0);
+  }
+  std::string long_line(300, 'x');
+  platform.PutFile("C:\\OUT\\00020005.REQ", long_line);
+  AppendFlowLine(run, "C:\\OUT\\00020005.REQ", "FILES");
+  EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.REQ"), long_line + "\r\nFILES\r\n");
+  EXPECT_EQ(platform.OpenHandles(), 0u);
+}
+
 TEST_F(AppendFlowLineTest, UnwritableDirectoryLosesTheLineQuietly) {
   AppendFlowLine(run, "C:\\NOWHERE\\00020005.FLO", "C:\\FWD\\A.ZIP");
   EXPECT_FALSE(platform.Exists("C:\\NOWHERE\\00020005.FLO"));
