@@ -30,12 +30,18 @@ expect_netmail NET/2.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
   ECHO LOCAL \
   'You are getting a RESCAN of the following:' ECHO \
   '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
-packet="$BBS/OUT/00020009.OUT"
-if [ -f "$packet" ]; then
-  count=$(grep -a -o 'AREA:ECHO' "$packet" | wc -l)
-  [ "$count" = 2 ] || fail "packet holds $count messages"
-  grep -q -a 'second' "$packet" && grep -q -a 'third' "$packet" || fail "packet lacks the last two"
-  ! grep -q -a 'first' "$packet" || fail "packet holds the skipped message"
-else
-  fail "no packet"
-fi
+# The packet, byte for byte: a header from 2/1 to 2/9 stamped with the run's
+# clock, then messages 2 and 4 addressed from and to 2/9, then the end mark.
+packed_message() {  # DATE-TEXT SUBJECT TEXT
+  local LC_ALL=C
+  _le16 2; _le16 9; _le16 9; _le16 2; _le16 2; _le16 0; _le16 0
+  printf '%s\0' "$1" All Sysop "$2"; printf "AREA:ECHO\r$3"; _byte 0
+}
+{ for word in 1 9 1989 12 4 1 12 0 2400 2 2 2; do _le16 "$word"; done
+  head -c 34 /dev/zero
+  packed_message '02 Dec 89 12:00:00 ' 'Subject 2' 'second\r'
+  packed_message '03 Dec 89 12:00:00 ' 'Subject 4' 'third\r'
+  _le16 0; } > "$BBS/.want-packet"
+cmp -s "$BBS/.want-packet" "$BBS/OUT/00020009.OUT" ||
+  fail "packet differs: $(diff <(od -c "$BBS/.want-packet") <(od -c "$BBS/OUT/00020009.OUT" 2>&1) | head -20)"
+expect_console_part <<<$'ReScanning message 2\rReScanning message 4\r'
