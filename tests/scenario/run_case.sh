@@ -24,11 +24,13 @@ hex_of() { od -An -v -tx1 "$BBS/$1" | tr -d ' \n'; }
 # run_quorvane 'YYYY-MM-DD hh:mm:ss' [args...]: runs in $BBS, console to $CONSOLE.
 run_quorvane() {
   local when=$1; shift
-  # File times stay real (NO_FAKE_STAT); the faked clock is preloaded, which
-  # AddressSanitizer must be told to accept.
+  # The clock stands still at that moment, so every stamp a run writes is the
+  # same however slow the machine; the monotonic clock (the timer ticks) and
+  # file times stay real. The faked clock is preloaded, which AddressSanitizer
+  # must be told to accept.
   (cd "$BBS" && TZ=UTC QUORVANE_DRIVES="C=$BBS" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-     faketime -f "@$when" "$QUORVANE" "$@" < /dev/null > "$CONSOLE" 2> "$BBS/.stderr")
+     faketime -f "$when" "$QUORVANE" "$@" < /dev/null > "$CONSOLE" 2> "$BBS/.stderr")
   local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc"
   [ -s "$BBS/.stderr" ] && fail "stderr: $(cat "$BBS/.stderr")"
