@@ -237,6 +237,16 @@ TEST(AnalyseSystemLog, KeepsAtMost500NamesAndEntries) {
   EXPECT_NE(a.report.find("There are 500 new files,"), std::string::npos);
 }
 
+TEST(AnalyseSystemLog, CallCountIsSigned16Bit) {
+  // The count is the BBS's signed 16-bit word: call 32768 wraps it.
+  for (int calls : {32767, 32768}) {
+    std::vector<std::string> log(calls, At(0, "Ann Smith on-line"));
+    Analysed a = Analyse(log);
+    std::string want = calls == 32767 ? "32767" : "-32768";
+    EXPECT_TRUE(Begins(a.report, "I have found " + want + " calls.\r\n")) << a.report.substr(0, 30);
+  }
+}
+
 TEST(AnalyseSystemLog, LongLogIsReadInOnePass) {
   // Lines across many read blocks; the 3-line window must not lose any.
   std::vector<std::string> log;
