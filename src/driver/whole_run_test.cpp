@@ -215,5 +215,68 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
   }
 }
 
+// A second request of 2/9 that asks for a rescan of CHAT.
+void PutRescanRequest(MemoryPlatform& memory) {
+  Dos dos(memory);
+  RunContext writer(dos);
+  NetmailMessage request;
+  request.FromName = "Joe Sysop";
+  request.ToName = "Quorvane";
+  request.Subject = "secret";
+  request.OriginNet = 2;
+  request.OriginNode = 9;
+  request.DestinationNet = 2;
+  request.DestinationNode = 1;
+  AppendNetmailLine(&request, "RESCAN CHAT 1");
+  WriteNetmail(writer, "C:\\NET\\5.MSG", request);
+  EXPECT_EQ(TakeIoError(writer), 0);
+}
+
+// A job that must stop the run does so with its own message; the report
+// keeps the lines the jobs before it wrote, the exit code is 0, and the run
+// state stays unwritten because the stop comes before it.
+TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
+  struct Case {
+    const char* job;
+    void (*spoil)(MemoryPlatform&);
+    const char* message;
+    const char* last_report_line;  // written by the job before, or by this one
+  } cases[] = {
+      {"user tools", [](MemoryPlatform& m) { m.Erase("C:\\USERS.BBS"); },
+       "THE USERFILE COULD NOT BE FOUND", "The top list of most downloaded files has been created."},
+      {"greetings", [](MemoryPlatform& m) { m.PutDir("C:\\QUORVANE.$$$"); },
+       "ERROR WRITING TEMPORARY FILE", "NEW.ZIP By JOHN DOE "},
+      {"file robot",
+       [](MemoryPlatform& m) {
+         std::string ctl = m.Contents("C:\\QUORVANE.CTL");
+         ctl.replace(ctl.find("FORWARD *.ZIP 2/5"), 17, "FORWARD *.ZIP X/5");
+         m.PutFile("C:\\QUORVANE.CTL", ctl);
+       },
+       "THE SPECIFIED NET \"X\" IS INVALID", "NEW.ZIP By JOHN DOE "},
+      {"area manager",
+       [](MemoryPlatform& m) {
+         m.Erase("C:\\MSGINFO.BBS");
+         PutRescanRequest(m);
+       },
+       "MSGINFO.BBS NOT FOUND", "Requested FILES from 2/7"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform memory;
+    PutWholeBbs(memory);
+    c.spoil(memory);
+    EXPECT_EQ(RunQuorvane(memory, {}), 0) << c.job;
+    const std::string& console = memory.console();
+    EXPECT_TRUE(console.ends_with(std::string("\n") + c.message + "\n")) << c.job << "\n" << console;
+    std::string report = memory.Contents("C:\\REPORT.TXT");
+    EXPECT_TRUE(report.starts_with("Report for 04/12-1989\r\n\r\nI've found 3 Kilobytes"))
+        << c.job << "\n" << report;
+    EXPECT_NE(report.find(std::string(c.last_report_line) + "\r\n"), std::string::npos)
+        << c.job << "\n" << report;
+    EXPECT_EQ(report.find(c.message), std::string::npos) << c.job;
+    EXPECT_FALSE(memory.Exists("C:\\QUORVANE.DAT")) << c.job;
+    EXPECT_EQ(memory.OpenHandles(), 0u) << c.job;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
