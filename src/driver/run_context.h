@@ -39,7 +39,8 @@ struct FatalStop {
   std::string message;
 };
 
-// Writes text and a line end to the report file when one is open.
+// Writes text and a line end to the report file when one is open. A failed
+// write is not left for the caller's next TakeIoError.
 void ReportLine(RunContext& run, std::string_view text);
 // Shows text on the console and ends the run (exit code 0). Never returns.
 [[noreturn]] void FatalError(RunContext& run, std::string_view text);

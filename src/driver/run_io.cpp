@@ -4,7 +4,11 @@ namespace quorvane {
 
 void ReportLine(RunContext& run, std::string_view text) {
   if (!run.report.is_open()) return;
+  const bool clear_before = run.dos.file_error() == 0;
   run.dos.WriteLine(run.report, text.substr(0, 255));
+  // Nobody tests the report's writes: a failure of its own, such as a full
+  // disk when its buffer goes out, must not be taken as the calling job's.
+  if (clear_before) run.dos.TakeFileError();
 }
 
 void FatalError(RunContext& /*run*/, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_context.h"
+#include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {
@@ -59,6 +60,25 @@ TEST(ReportLine, WritesOnlyWhenTheReportIsOpen) {
   dos.Close(run.report);
   EXPECT_EQ(platform.Contents("C:\\R.TXT"), "somewhere\r\n");
   EXPECT_EQ(platform.console(), "");
+}
+
+// A report of several buffers whose write fails (a full disk) leaves no code
+// for the job that wrote the line; a code the job had recorded before stays its own.
+TEST(ReportLine, KeepsItsOwnWriteFailureFromTheJob) {
+  MemoryPlatform memory;
+  FaultPlatform faults(memory);
+  Dos dos(faults);
+  RunContext run(dos);
+  dos.CreateText(run.report, "R.TXT");
+  faults.FailCall("WriteAt", 1);
+  const std::string line(200, 'x');
+  for (int i = 0; i < 400; ++i) ReportLine(run, line);  // 80 KB: the buffer goes out
+  EXPECT_EQ(faults.injected_failures(), 1);
+  EXPECT_EQ(TakeIoError(run), 0);
+  dos.Erase("NONE.TXT");
+  ReportLine(run, "not written while the job's code is recorded");
+  EXPECT_EQ(TakeIoError(run), kFileNotFound);
+  dos.Close(run.report);
 }
 
 TEST(IoError, TakeReturnsTheEarliestNotedCode) {
