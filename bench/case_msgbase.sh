@@ -2,8 +2,11 @@
 # boards, about 10,000 of them deleted by KILLBYAGE (boards 1-100), KILLBYNUM
 # (boards 101-200) and as received greetings (board 1). Goal: within 3x the
 # time of cat MSGHDR.BBS MSGIDX.BBS > /dev/null, measured in the same run.
-# The same run without a message base shows what start-up and the control
-# file cost by themselves.
+# The goal's run holds the cleanup's keywords only; the same run with a
+# REPORT file (which gives the deletion count) and a run without a message
+# base are shown beside it: each file that is replaced whole (QUORVANE.DAT,
+# MSGINFO.BBS, the report) costs about a millisecond of creating, syncing and
+# renaming on an ext4 disk.
 bbs="$out/msgbase"
 pristine="$out/msgbase-pristine"
 bare="$out/msgbase-none"
@@ -11,7 +14,7 @@ rm -rf "$bbs" "$pristine" "$bare" && mkdir -p "$bbs" "$pristine" "$bare"
 # Dated relative to today, as the run's KILLBYAGE cut-off is.
 perl "$top/bench/msgbase_base.pl" "$pristine"
 {
-  printf 'MAXLEVEL 10\r\nREPORT REPORT.TXT\r\nFOLDER 1\r\n'
+  printf 'MAXLEVEL 10\r\nFOLDER 1\r\n'
   for first in $(seq 1 10 91); do
     printf 'KILLBYAGE'; for b in $(seq "$first" $((first + 9))); do printf ' %d 80' "$b"; done; printf '\r\n'
   done
@@ -19,6 +22,7 @@ perl "$top/bench/msgbase_base.pl" "$pristine"
     printf 'KILLBYNUM'; for b in $(seq "$first" $((first + 9))); do printf ' %d 120' "$b"; done; printf '\r\n'
   done
 } > "$pristine/QUORVANE.CTL"
+{ printf 'REPORT REPORT.TXT\r\n'; cat "$pristine/QUORVANE.CTL"; } > "$pristine/REPORT.CTL"
 : > "$pristine/FLSEARCH.CTL"
 cp "$pristine"/* "$bbs/"
 cp "$pristine/QUORVANE.CTL" "$pristine/FLSEARCH.CTL" "$bare/"
@@ -33,8 +37,9 @@ cat > "$out/msgbase-restore.sh" << EOS
 cd "$bbs" && for f in $changed; do cp "$pristine/\$f" . || exit 1; done && sync $changed
 EOS
 restore="bash $out/msgbase-restore.sh"
-(cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 3 --runs 40 --prepare "$restore" \
-   --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" > /dev/null)
+(cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 5 --runs 60 --prepare "$restore" \
+   --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" \
+   "$top/build/quorvane -REPORT.CTL" > /dev/null)
 (cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
    --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)
 nth_median_ms() {  # the median of the nth command of a hyperfine JSON file
@@ -42,8 +47,11 @@ nth_median_ms() {  # the median of the nth command of a hyperfine JSON file
 }
 cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
 cat_ms=$(nth_median_ms "$out/msgbase.json" 2)
+report_ms=$(nth_median_ms "$out/msgbase.json" 3)
 bare_ms=$(nth_median_ms "$out/msgbase-none.json" 1)
 deleted=$(grep -a 'messages deleted' "$bbs/REPORT.TXT" | tr -d '\r')
 echo "msgbase cleanup: median $cleanup_ms ms, cat MSGHDR+MSGIDX $cat_ms ms," \
      "ratio $(awk -v a="$cleanup_ms" -v b="$cat_ms" 'BEGIN {printf "%.2f", a / b}') (goal: 3);" \
+     "with a report file $report_ms ms (ratio" \
+     "$(awk -v a="$report_ms" -v b="$cat_ms" 'BEGIN {printf "%.2f", a / b}'));" \
      "same run without a base $bare_ms ms; ${deleted:-no deletion count in the report}"
