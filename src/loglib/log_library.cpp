@@ -99,6 +99,15 @@ void NoteFailure(RunContext& run, int16_t code) {
   NoteIoError(run);
 }
 
+// Gives up the cut before anything was written: the log is let go as it is,
+// the failure shown and kept.
+void StopBeforeWriting(RunContext& run, RecordFile& log, std::string_view log_name, int16_t code) {
+  run.dos.Close(log);
+  run.dos.TakeFileError();
+  ShowFailure(run.dos, log_name, code);
+  NoteFailure(run, code);
+}
+
 }  // namespace
 
 void CutLog(RunContext& run, LogType type, std::string_view log_name) {
@@ -125,10 +134,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   while (found && (date = LineDate(type, line, run_year)).empty()) found = reader.Next(&line, &at);
   const bool last_line = found && reader.AtEnd();
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
-    dos.Close(log);
-    dos.TakeFileError();
-    ShowFailure(dos, log_name, code);
-    NoteFailure(run, code);
+    StopBeforeWriting(run, log, log_name, code);
     return;
   }
   LogPeriod period;
@@ -143,10 +149,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   TextFile rest;
   dos.CreateText(rest, log_name);
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
-    dos.Close(log);
-    dos.TakeFileError();
-    ShowFailure(dos, log_name, code);
-    NoteFailure(run, code);
+    StopBeforeWriting(run, log, log_name, code);
     return;
   }
 
