@@ -60,6 +60,13 @@ TEST_F(DirectoryTest, MissingDirectoryOrFileGivesNonZero) {
   }
 }
 
+TEST_F(DirectoryTest, OnlyOneTrailingBackslashIsDropped) {
+  std::string name = "C:\\OUTBOUND\\\\";
+  DirectoryExists(run_, &name);
+  EXPECT_EQ(name, "C:\\OUTBOUND\\");
+  EXPECT_EQ(platform_.CurrentDir(), "C:\\BBS");
+}
+
 TEST_F(DirectoryTest, MissingDirectoryGivesPathNotFound) {
   std::string name = "C:\\NOWHERE";
   EXPECT_EQ(DirectoryExists(run_, &name), kPathNotFound);
