@@ -160,6 +160,8 @@ TEST_F(NetmailTest, LineLimitOf300) {
       {300, "\r", 0, 300},
       {301, "", NetmailTooManyLines, 0},
       {301, "\r", NetmailTooManyLines, 0},
+      // The LF behind the last CR is text that remains: it would begin a 301st line.
+      {300, "\r\n", NetmailTooManyLines, 0},
   };
   for (const Case& c : cases) {
     std::string text;
