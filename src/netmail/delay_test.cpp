@@ -99,8 +99,9 @@ TEST(DelayTest, NoCountWaitsNothing) {
   for (int32_t count : {0, -1, -1000}) {
     const Clock::time_point start = Clock::now();
     DelayMs(slowest, count);
-    // A single millisecond at this count would be 1000 runs of 32767 steps.
-    EXPECT_LT(SecondsSince(start), 0.005) << "count " << count;
+    // A single millisecond at this count would be 1000 runs of 32767 steps,
+    // some 30 ms or more; the bound leaves room for a busy machine's scheduler.
+    EXPECT_LT(SecondsSince(start), 0.02) << "count " << count;
   }
 }
 
