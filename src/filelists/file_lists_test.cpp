@@ -175,6 +175,20 @@ TEST_F(FileListsTest, OkFileNewFilesAndTopListFollowTheLevels) {
             "Writing top 3 for downloaded files\n");
 }
 
+TEST_F(FileListsTest, RequestableAreaWithoutRequestNoteGets38Blanks) {
+  run.settings.OKFILE = "OK.TXT";
+  platform.PutFile("C:\\FLSEARCH.CTL", "C:\\FILES\\ONE 1 ONE\r\nC:\\FILES\\OLD 20 OLD\r\n");
+  run.settings.OKLEVEL = 1;
+  run.settings.MAXLEVEL = 20;
+  ASSERT_EQ(Run(), "");
+  std::string list = platform.Contents("C:\\LIST.TXT");
+  EXPECT_NE(list.find(Box("ONE") + "\r\n" + Blanks(38) + "\r\nONLY.ARJ"), std::string::npos)
+      << list;
+  // OLD is above OKLEVEL: listed, but not requestable, so no note line.
+  EXPECT_NE(list.find(Box("OLD") + "\r\nOLD.TXT"), std::string::npos) << list;
+  EXPECT_EQ(platform.Contents("C:\\OK.TXT"), Text({"C:\\FILES\\ONE\\*.*"}));
+}
+
 TEST_F(FileListsTest, ExcludedAreaIsLeftOutEverywhere) {
   run.settings.OKFILE = "OK.TXT";
   run.settings.ExcludeList = {"C:\\FILES\\NEW", "C:\\FILES\\SYSOP", "C:\\FILES\\NOCAT",

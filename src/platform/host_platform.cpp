@@ -271,8 +271,9 @@ int16_t HostPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask
       attributes |= kAttrHidden;
     }
     if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-    entries->push_back(DirEntry{name, attributes, PackLocalTime(status.st_mtim.tv_sec),
-                                static_cast<uint64_t>(status.st_size)});
+    // DOS gives a directory no size; the host's block size would count in lists.
+    const uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
+    entries->push_back(DirEntry{name, attributes, PackLocalTime(status.st_mtim.tv_sec), size});
   }
   return entries->empty() ? kNoMoreFiles : kNoError;
 }

@@ -222,6 +222,16 @@ TEST_F(HostPlatformTest, FindFilesMatchesFiltersAndSorts) {
     EXPECT_EQ(code, std::string_view(c.found).empty() ? 18 : kNoError);
     EXPECT_EQ(Summary(entries), c.found);
   }
+  {
+    // Sizes as DOS gives them: a file's bytes, none for a directory.
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(platform->FindFiles("D:\\*.*", kAttrDirectory, &entries), kNoError);
+    std::string sizes;
+    for (const DirEntry& entry : entries) {
+      sizes += entry.name + "=" + std::to_string(entry.size) + " ";
+    }
+    EXPECT_EQ(sizes, "A.MSG=3 NOEXT=3 SubDir=0 b.msg=3 c.txt=3 ro.msg=0 ");
+  }
   const struct {
     const char* pattern;
     int16_t code;
