@@ -1,5 +1,5 @@
 // Inactivity marking and the special user lists: run at the end of the file
-// lists job when USERDAYS or a special list is configured.
+// lists job when a MARKUSER rule or a special list is configured.
 #ifndef QUORVANE_USERS_MARK_USERS_H_
 #define QUORVANE_USERS_MARK_USERS_H_
 

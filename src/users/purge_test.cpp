@@ -46,6 +46,22 @@ std::vector<int> Upto(int n) {
   return all;
 }
 
+// first..last (1-based, inclusive).
+std::vector<int> Span(int first, int last) {
+  std::vector<int> all;
+  for (int k = first; k <= last; ++k) all.push_back(k);
+  return all;
+}
+
+// 1..n without first..last.
+std::vector<int> UptoWithout(int n, int first, int last) {
+  std::vector<int> kept;
+  for (int k = 1; k <= n; ++k) {
+    if (k < first || k > last) kept.push_back(k);
+  }
+  return kept;
+}
+
 int CountLog(const MemoryPlatform& platform, std::string_view line) {
   const auto& log = platform.log();
   return static_cast<int>(std::count(log.begin(), log.end(), std::string(line)));
@@ -83,6 +99,12 @@ TEST(PurgeUsers, RemovesMarkedCallersFromBothFiles) {
       {"partial records stay at the ends", 6, {2, 6}, 6, true, true, true, {1, 3, 4, 5},
        {1, 3, 4, 5}},
       {"partial record, nothing marked", 3, {}, 3, true, true, false, Upto(3), Upto(3)},
+      // A 64 KB window holds 414 user records or 163 last-read records: marked
+      // runs across window ends, with LASTREAD.BBS ending after or inside them.
+      {"marked run across windows", 1000, Span(400, 430), 700, true, true, true,
+       UptoWithout(1000, 400, 430), UptoWithout(700, 400, 430)},
+      {"last-read file ends inside a marked run", 1000, Span(150, 480), 300, true, false, true,
+       UptoWithout(1000, 150, 480), Upto(149)},
   };
   for (const Case& c : cases) {
     UserToolsRun t;
