@@ -11,12 +11,12 @@ namespace quorvane {
 
 namespace {
 
-// A specification such as ..\*.ZIP would search another directory while the
+// A file mask such as ..\*.ZIP would search another directory while the
 // paths queued and moved still name the forwarding and inbound ones.
 void RefusePathSpecs(RunContext& run) {
   for (const ForwardEntry& forward : run.settings.ForwardList) {
-    if (IsBareFileSpec(forward.FileSpec)) continue;
-    run.dos.ConsoleLine("THE FORWARD FILE SPECIFICATION \"" + Printable(forward.FileSpec) +
+    if (IsBareFileMask(forward.FileSpec)) continue;
+    run.dos.ConsoleLine("THE FORWARD FILE MASK \"" + Printable(forward.FileSpec) +
                         "\" MAY NOT NAME A DIRECTORY");
   }
 }

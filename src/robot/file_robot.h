@@ -7,7 +7,7 @@ namespace quorvane {
 
 struct RunContext;
 
-// FORWARD entries whose specification names a path are refused first (one
+// FORWARD entries whose file mask names a path are refused first (one
 // console line each) and take no part in moving or forwarding.
 void RunFileRobot(RunContext& run);
 

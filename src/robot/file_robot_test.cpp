@@ -72,7 +72,7 @@ TEST_F(FileRobotTest, WithoutInboundNothingIsScanned) {
   EXPECT_TRUE(memory.Exists("C:\\IN\\NEW.ZIP"));
 }
 
-TEST_F(FileRobotTest, SpecificationWithAPathIsRefused) {
+TEST_F(FileRobotTest, FileMaskWithAPathIsRefused) {
   run.settings.ForwardList.clear();
   Forward("..\\*.ZIP", {"2/5"});
   Forward("C:*.ZIP", {"2/5"});
@@ -81,8 +81,8 @@ TEST_F(FileRobotTest, SpecificationWithAPathIsRefused) {
   memory.PutFile("C:\\IN\\NEW.ZIP", "n");
   RunFileRobot(run);
   EXPECT_EQ(memory.console(),
-            "THE FORWARD FILE SPECIFICATION \"..\\*.ZIP\" MAY NOT NAME A DIRECTORY\n"
-            "THE FORWARD FILE SPECIFICATION \"C:*.ZIP\" MAY NOT NAME A DIRECTORY\n"
+            "THE FORWARD FILE MASK \"..\\*.ZIP\" MAY NOT NAME A DIRECTORY\n"
+            "THE FORWARD FILE MASK \"C:*.ZIP\" MAY NOT NAME A DIRECTORY\n"
             "Scanning \"C:\\IN\" for files to move to \"C:\\FWD\"\n"
             "Looking for files to forward in \"C:\\FWD\"\n");
   EXPECT_TRUE(memory.Exists("C:\\IN\\NEW.ZIP"));

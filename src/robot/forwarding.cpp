@@ -130,7 +130,7 @@ void ForwardNewFiles(RunContext& run, ForwardRun* state) {
   ReportLine(run, "I've forwarded the following:");
   const RunStamp cutoff = run.run_state.LastRunStamp;
   for (const ForwardEntry& forward : s.ForwardList) {
-    if (!IsBareFileSpec(forward.FileSpec)) continue;  // refused by RunFileRobot
+    if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.FORWARDDIR + "\\" + forward.FileSpec, kSearchEverything, &matches);
     for (const DirEntry& entry : matches) {

@@ -114,7 +114,7 @@ void MoveInboundFiles(RunContext& run) {
     return;
   }
   for (const ForwardEntry& forward : s.ForwardList) {
-    if (!IsBareFileSpec(forward.FileSpec)) continue;  // refused by RunFileRobot
+    if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.INBOUND + "\\" + forward.FileSpec, kSearchEverything, &matches);
     for (const DirEntry& entry : matches) MoveMatch(run, entry);

@@ -12,7 +12,7 @@ namespace quorvane {
 struct RunContext;
 
 // For every FORWARD entry in order, every plain file of INBOUND matching its
-// specification is renamed into FORWARDDIR, or copied and erased once the copy
+// file mask is renamed into FORWARDDIR, or copied and erased once the copy
 // is complete; a file that cannot be moved stays in INBOUND. With FORWARDADOPT
 // each moved file not yet listed is added to FORWARDDIR's FILES.BBS. A target
 // that cannot be written ends the run (FatalError).

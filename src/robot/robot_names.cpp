@@ -16,7 +16,7 @@ bool IsPlainFileName(std::string_view name) {
   return IsDosSafeName(name) && name.find(' ') == std::string_view::npos;
 }
 
-bool IsBareFileSpec(std::string_view spec) { return IsDosSafeName(spec); }
+bool IsBareFileMask(std::string_view mask) { return IsDosSafeName(mask); }
 
 bool HasControlCharacter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), IsControl);

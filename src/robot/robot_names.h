@@ -13,9 +13,9 @@ namespace quorvane {
 // (a blank would end the name in a FILES.BBS line).
 bool IsPlainFileName(std::string_view name);
 
-// A FORWARD file specification names files of one directory only: wildcards
+// A FORWARD file mask names files of one directory only: wildcards
 // are fine, separators, colons, controls, "." and ".." are not.
-bool IsBareFileSpec(std::string_view spec);
+bool IsBareFileMask(std::string_view mask);
 
 // CR, LF or any other control character would split or bend a flow-file line.
 bool HasControlCharacter(std::string_view text);

@@ -42,9 +42,9 @@ class RobotTest : public ::testing::Test {
   // The clock's time, 4 December 1989 12:00:00, as moved files are stamped.
   static uint32_t Now() { return At(1989, 12, 4, 12, 0, 0); }
 
-  void Forward(const std::string& spec, std::initializer_list<const char*> nodes) {
+  void Forward(const std::string& mask, std::initializer_list<const char*> nodes) {
     ForwardEntry entry;
-    entry.FileSpec = spec;
+    entry.FileSpec = mask;
     size_t i = 0;
     for (const char* node : nodes) entry.Nodes[i++] = node;
     run.settings.ForwardList.push_back(entry);
