@@ -9,7 +9,6 @@ namespace {
 
 // The month is the place of the name in this text, as the BBS log analysis
 // finds it; a line that ends inside the name still finds its month.
-constexpr std::string_view kMonthNames = "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
 
 // Characters [start, start + count) of line, as far as it reaches.
 std::string_view Columns(std::string_view line, size_t start, size_t count) {
@@ -49,11 +48,6 @@ std::optional<LogType> MailerLogType(std::string_view mailer) {
   if (mailer == "FRONTDOOR") return LogType::kFrontDoor;
   if (mailer == "DBRIDGE") return LogType::kDBridge;
   return std::nullopt;
-}
-
-int16_t MonthNumber(std::string_view name) {
-  size_t found = kMonthNames.find(UpperText(name));
-  return found == std::string_view::npos ? 1 : static_cast<int16_t>(found / 5 + 1);
 }
 
 std::string LogLineDate(LogType type, std::string_view line, uint16_t run_year) {

@@ -16,10 +16,6 @@ enum class LogType { kSystem, kBinkley, kFrontDoor, kDBridge };
 // BINKLEY, FRONTDOOR or DBRIDGE; nothing for any other word.
 std::optional<LogType> MailerLogType(std::string_view mailer);
 
-// 1-12 for a three-letter month name in any case, by its place in
-// "JAN||FEB||...||DEC", so that a part of a name counts too; 1 when not found.
-int16_t MonthNumber(std::string_view name);
-
 // The six characters YYMMDD from the type's fixed columns; BinkleyTerm and
 // FrontDoor lines carry no year, so theirs is run_year's last two digits.
 //   SYSTEM     DD-Mon-YY ...

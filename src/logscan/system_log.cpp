@@ -8,13 +8,13 @@
 #include "driver/run_state.h"
 #include "logscan/greetings.h"
 #include "platform/dos.h"
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr std::string_view kMonthNames = "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
 constexpr std::string_view kOnLine = "ON-LINE";
 constexpr std::string_view kUploadWord = "UPLOAD";
 constexpr std::string_view kNameNotInUserFile = "NAME NOT IN USER FILE!";
@@ -124,8 +124,7 @@ int32_t StampKey(std::string_view stamp) {
   std::optional<int32_t> year = number(8), day = number(1), hours = number(11),
                          minutes = number(14);
   if (!year || !day || !hours || !minutes) return 0;
-  size_t found = kMonthNames.find(UpperText(Columns(stamp, 4, 3)));
-  int32_t month = found == std::string_view::npos ? 1 : static_cast<int32_t>(found / 5 + 1);
+  int32_t month = MonthNumber(Columns(stamp, 4, 3));
   return *year * 600000 + month * 50000 + *day * 1440 + *hours * 60 + *minutes;
 }
 

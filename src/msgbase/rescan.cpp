@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "robot/outbound.h"
 #include "util/coding.h"
+#include "util/dates.h"
 
 namespace quorvane {
 
@@ -37,7 +38,6 @@ constexpr size_t kSubjectLimit = 72;
 // only Private has a counterpart there.
 constexpr uint16_t kPackedPrivateBit = 0x0001;
 
-constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kEndMark{"\0\0", 2};
 constexpr size_t kEndMarkSize = 2;
 
@@ -211,11 +211,7 @@ std::string PackedDateText(std::string_view posted_date, std::string_view posted
   const int tens = digit(at(posted_date, 0, ' '));
   const int ones = digit(at(posted_date, 1, ' '));
   const int month = tens < 0 || ones < 0 ? 0 : tens * 10 + ones;
-  if (month >= 1 && month <= 12) {
-    text += kMonthNames.substr(3 * (month - 1), 3);
-  } else {
-    text += "???";
-  }
+  text += MonthAbbreviation(month);
   text += ' ';
   text += at(posted_date, 6, '0');
   text += at(posted_date, 7, '0');

@@ -1,13 +1,12 @@
 #include "netmail/stamps.h"
 
 #include "platform/dos.h"
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace quorvane {
 
 namespace {
-
-constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // Decimal text, blank-padded on the left to two columns (longer stays whole).
 std::string RightAligned2(int n) {
@@ -46,12 +45,8 @@ DateTimeStamp ReadClock(Dos& dos) {
 std::string FidoDateText(const DateTimeStamp& stamp) {
   std::string text = RightAligned2(stamp.Day);
   text += ' ';
-  // A month outside 1-12 cannot come from the clock; keep the width anyway.
-  if (stamp.Month >= 1 && stamp.Month <= 12) {
-    text += kMonthNames.substr(3 * (stamp.Month - 1), 3);
-  } else {
-    text += "???";
-  }
+  // A month outside 1-12 cannot come from the clock; the width stays anyway.
+  text += MonthAbbreviation(stamp.Month);
   text += ' ';
   text += YearText(stamp.Year);
   text += ' ';

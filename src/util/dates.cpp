@@ -164,4 +164,16 @@ std::string DaysBefore(std::string_view d, int32_t days) {
   return Candidate(static_cast<int32_t>(y), static_cast<int32_t>(m), static_cast<int32_t>(dd));
 }
 
+int16_t MonthNumber(std::string_view name) {
+  constexpr std::string_view kMonthPlaces = "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
+  size_t found = kMonthPlaces.find(UpperText(name));
+  return found == std::string_view::npos ? 1 : static_cast<int16_t>(found / 5 + 1);
+}
+
+std::string_view MonthAbbreviation(int month) {
+  constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (month < 1 || month > 12) return "???";
+  return kMonthNames.substr(3 * static_cast<size_t>(month - 1), 3);
+}
+
 }  // namespace quorvane

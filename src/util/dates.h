@@ -24,6 +24,14 @@ std::string PrevDay(std::string_view d);
 // The same as days steps of PrevDay from a valid date, in constant time.
 std::string DaysBefore(std::string_view d, int32_t days);
 
+// 1-12 for a three-letter month name in any case, by its place in
+// "JAN||FEB||...||DEC", so that a part of a name counts too; 1 when not found.
+// The month of the dates in log lines.
+int16_t MonthNumber(std::string_view name);
+
+// "Jan" to "Dec" for 1-12, "???" for any other number: the width stays.
+std::string_view MonthAbbreviation(int month);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_UTIL_DATES_H_

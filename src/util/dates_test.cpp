@@ -99,6 +99,28 @@ TEST(DatesTest, DayStepsEndOnBrokenInput) {
   EXPECT_EQ(PrevDay("00000101"), "");
 }
 
+TEST(MonthNumber, IsThePlaceInTheMonthTextAndJanuaryWhenNotThere) {
+  struct Case {
+    const char* name;
+    int16_t want;
+  } cases[] = {
+      {"Jan", 1}, {"feb", 2}, {"MAR", 3}, {"Apr", 4},  {"May", 5},  {"Jun", 6}, {"Jul", 7},
+      {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"dEc", 12},
+      {"Xyz", 1}, {"", 1},    {"JANUARY", 1}, {"Fe ", 1},
+      // By place in the month text: part of a name, or of the text, finds one.
+      {"De", 12}, {"ec", 12}, {"B||", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MonthNumber(c.name), c.want) << '"' << c.name << '"';
+}
+
+TEST(MonthAbbreviation, EnglishNamesAndThreeMarksOutsideTheYear) {
+  struct Case {
+    int month;
+    const char* want;
+  } cases[] = {{1, "Jan"}, {4, "Apr"}, {12, "Dec"}, {0, "???"}, {13, "???"}, {-1, "???"}};
+  for (const Case& c : cases) EXPECT_EQ(MonthAbbreviation(c.month), c.want) << c.month;
+}
+
 }  // namespace
 }  // namespace quorvane
 
