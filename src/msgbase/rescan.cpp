@@ -56,12 +56,9 @@ void AppendZeroText(std::string* out, std::string_view text, size_t limit) {
   out->push_back('\0');
 }
 
-// A byte file takes one byte per record write.
+// A byte file takes the bytes in one block write, not one record write each.
 void WriteBytes(Dos& dos, RecordFile& file, std::string_view bytes) {
-  for (char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    dos.WriteRecord(file, std::span<const uint8_t>(&byte, 1));
-  }
+  dos.WriteBlock(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 // The requester's packet, opened for writing at the place of its end mark.
