@@ -127,12 +127,6 @@ void UndoMarks(Dos& dos, RecordFile& headers, const std::vector<Deletion>& delet
   dos.Flush(headers);
 }
 
-// Sets the index entries of the deletions to deleted. The index is read
-// whole, so that close entries go out in one write with their neighbours'
-// own bytes; when it cannot be read, each run of adjacent entries goes alone.
-// An index shorter than the headers has no entries for the rest.
-void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& deletions);
-
 // Calls visit for each deletion in file order. The list is two runs in file
 // order, merged as they go; any other list is sorted first.
 template <typename Visit>
@@ -150,6 +144,10 @@ void InFileOrder(const std::vector<Deletion>& list, Visit visit) {
   }
 }
 
+// Sets the index entries of the deletions to deleted. The index is read
+// whole, so that close entries go out in one write with their neighbours'
+// own bytes; when it cannot be read, each run of adjacent entries goes alone.
+// An index shorter than the headers has no entries for the rest.
 void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& deletions) {
   uint64_t total = dos.RecordCount(index);
   std::vector<uint8_t> entries(static_cast<size_t>(total) * kIndexEntrySize);
