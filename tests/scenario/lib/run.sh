@@ -110,3 +110,20 @@ expect_changed_only() {
     elif ! cmp -s "$BBS/.before/$f" "$BBS/$f"; then fail "$f changed"; fi
   done
 }
+
+# expect_request_answered REPLY DATE: the area manager has answered the
+# request NET/1.MSG of 2/9 (+FILES_ECHO) with REPLY, dated DATE: the request
+# carries its received bit and AREAS.BBS links 2/9 to FILES_ECHO.
+expect_request_answered() {
+  expect_netmail "$1" "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" "$2" 2 1 2 9 128 \
+    'Conference "FILES_ECHO" added.' \
+    'Here follows a list of the conferences to which you are currently linked:' '' \
+    FILES_ECHO CHAT '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
+  cp "$BBS/.before/NET/1.MSG" "$BBS/.snap.1.MSG"
+  expect_received NET/1.MSG
+  expect_text AREAS.BBS <<'T'
+My BBS 2/1
+1 FILES_ECHO 2/5 9
+2 CHAT 2/9
+T
+}

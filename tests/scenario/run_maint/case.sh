@@ -27,16 +27,5 @@ lines of the full run
 Report for 04/12-1989
 
 T
-expect_netmail NET/2.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
-  ' 4 Dec 89 12:00:00' 2 1 2 9 128 \
-  'Conference "FILES_ECHO" added.' \
-  'Here follows a list of the conferences to which you are currently linked:' '' \
-  FILES_ECHO CHAT '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
-cp "$BBS/.before/NET/1.MSG" "$BBS/.snap.1.MSG"
-expect_received NET/1.MSG
-expect_text AREAS.BBS <<'T'
-My BBS 2/1
-1 FILES_ECHO 2/5 9
-2 CHAT 2/9
-T
+expect_request_answered NET/2.MSG ' 4 Dec 89 12:00:00'
 expect_changed_only REPORT.TXT AREAS.BBS NET/1.MSG NET/2.MSG

@@ -36,17 +36,7 @@ Requested FILES from 2/7
 T
 D=' 4 Dec 89 12:00:00'
 expect_notice NET/2.MSG "$D" 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
-expect_netmail NET/3.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" "$D" 2 1 2 9 128 \
-  'Conference "FILES_ECHO" added.' \
-  'Here follows a list of the conferences to which you are currently linked:' '' \
-  FILES_ECHO CHAT '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
-cp "$BBS/.before/NET/1.MSG" "$BBS/.snap.1.MSG"
-expect_received NET/1.MSG
-expect_text AREAS.BBS <<'T'
-My BBS 2/1
-1 FILES_ECHO 2/5 9
-2 CHAT 2/9
-T
+expect_request_answered NET/3.MSG "$D"
 expect_text OUT/00020005.HLO <<'T'
 C:\FWD\SEND.ZIP
 T
