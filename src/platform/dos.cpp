@@ -64,9 +64,16 @@ void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
     code = platform_.ReadAt(handle, start,
                             {reinterpret_cast<uint8_t*>(tail.data()), tail.size()}, &got);
     size_t z = tail.find(kCtrlZ);
+    size_t text_end = std::min(z, got);
     if (code == kNoError && z != std::string::npos && z < got) {
       size = start + z;
       code = platform_.Truncate(handle, size);
+    }
+    // Appended lines must not run on into a last line that has no line end,
+    // as in a file an editor saved without one.
+    if (code == kNoError && text_end > 0 && tail[text_end - 1] != '\n' &&
+        tail[text_end - 1] != '\r') {
+      file.buffer_ = "\r\n";
     }
   }
   file.file_offset_ = size;

@@ -115,7 +115,8 @@ class Dos {
   void RecordFileError(int16_t code) { if (code != kNoError) file_error_ = code; }
 
   // Text files. Line ends are CR LF, CR or LF when reading and CR LF when
-  // writing; Ctrl-Z ends the file. Append starts at the end, over a Ctrl-Z.
+  // writing; Ctrl-Z ends the file. Append starts at the end, over a Ctrl-Z,
+  // and first ends a last line that has no line end.
   void OpenText(TextFile& file, std::string_view path);
   void CreateText(TextFile& file, std::string_view path);
   void AppendText(TextFile& file, std::string_view path);

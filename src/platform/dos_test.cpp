@@ -111,6 +111,30 @@ TEST(DosText, AppendWritesOverTrailingCtrlZ) {
   EXPECT_EQ(platform.Contents("C:\\LOG.TXT"), "first\r\nsecond\r\n");
 }
 
+TEST(DosText, AppendEndsAnUnendedLastLineFirst) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"first", "first\r\nsecond\r\n"},
+      {"first\x1a", "first\r\nsecond\r\n"},
+      {"first\n", "first\nsecond\r\n"},
+      {"first\r", "first\rsecond\r\n"},
+      {"", "second\r\n"},
+      {"\x1a", "second\r\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform platform;
+    platform.PutFile("C:\\LOG.TXT", c.before);
+    Dos dos(platform);
+    TextFile file;
+    dos.AppendText(file, "LOG.TXT");
+    dos.WriteLine(file, "second");
+    dos.Close(file);
+    EXPECT_EQ(platform.Contents("C:\\LOG.TXT"), c.after) << '"' << c.before << '"';
+  }
+}
+
 TEST(DosError, StickyCodeStopsTextButNotOtherOperations) {
   MemoryPlatform platform;
   platform.PutFile("C:\\IN.TXT", "line\r\n");
