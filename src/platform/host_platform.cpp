@@ -388,19 +388,30 @@ uint64_t HostPlatform::FreeMemory() {
 }
 
 void HostPlatform::ConsoleWrite(std::string_view text) {
+  if (console_buffer_.size() + text.size() > kConsoleBufferSize) {
+    ConsoleFlush();
+    // A piece the buffer cannot hold goes out as it is, not copied first.
+    if (text.size() > kConsoleBufferSize) {
+      WriteConsole(text);
+      return;
+    }
+  }
   console_buffer_.append(text);
-  if (console_buffer_.size() >= kConsoleBufferSize) ConsoleFlush();
 }
 
 void HostPlatform::ConsoleFlush() {
+  WriteConsole(console_buffer_);
+  console_buffer_.clear();
+}
+
+void HostPlatform::WriteConsole(std::string_view text) {
   size_t done = 0;
-  while (done < console_buffer_.size()) {
-    ssize_t wrote = write(console_fd_, console_buffer_.data() + done, console_buffer_.size() - done);
+  while (done < text.size()) {
+    ssize_t wrote = write(console_fd_, text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) break;  // a closed console loses the text, as DOS would
     done += static_cast<size_t>(wrote);
   }
-  console_buffer_.clear();
 }
 
 std::unique_ptr<HostPlatform> HostPlatformFromEnvironment() {

@@ -80,6 +80,8 @@ class HostPlatform : public Platform {
     Resolved target;        // kReplace: what it replaces on Close
   };
 
+  // Writes all of text to the console's descriptor, as far as it takes it.
+  void WriteConsole(std::string_view text);
   int16_t Resolve(std::string_view dos_path, int16_t bad_drive, Resolved* out);
   DirIndex* IndexOf(const std::string& dir, int16_t* code);
   int16_t LookUp(const std::string& dir, std::string_view name,

@@ -391,12 +391,13 @@ TEST_F(HostPlatformTest, ConsoleWritesExactBytesThroughItsBuffer) {
     EXPECT_EQ(Contents("console"), "");  // still in the buffer
     platform.ConsoleFlush();
     EXPECT_EQ(Contents("console"), bytes);
+    platform.ConsoleWrite("head");
     const std::string big(100000, 'x');
-    platform.ConsoleWrite(big);  // more than the buffer holds goes out at once
-    EXPECT_EQ(Contents("console"), bytes + big);
+    platform.ConsoleWrite(big);  // more than the buffer holds goes out at once, after "head"
+    EXPECT_EQ(Contents("console"), bytes + "head" + big);
     platform.ConsoleWrite("tail");
   }
-  EXPECT_EQ(Contents("console"), bytes + std::string(100000, 'x') + "tail");
+  EXPECT_EQ(Contents("console"), bytes + "head" + std::string(100000, 'x') + "tail");
   close(fd);
 }
 
