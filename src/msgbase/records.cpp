@@ -10,12 +10,12 @@ namespace {
 
 // MSGHDR.BBS record, 187 bytes. Numbers are int16 unless marked; texts are a
 // length byte and their width of characters.
-constexpr size_t kNumberAt = 0;
+constexpr size_t kNumberAt = kHeaderNumberAt;
 constexpr size_t kPreviousReplyAt = 2;
 constexpr size_t kNextReplyAt = 4;
 constexpr size_t kTimesReadAt = 6;
-constexpr size_t kFirstBlockAt = 8;        // uint16
-constexpr size_t kBlockCountAt = 10;
+constexpr size_t kFirstBlockAt = kHeaderFirstBlockAt;
+constexpr size_t kBlockCountAt = kHeaderBlockCountAt;
 constexpr size_t kDestinationNetAt = 12;
 constexpr size_t kDestinationNodeAt = 14;
 constexpr size_t kOriginNetAt = 16;
@@ -23,16 +23,16 @@ constexpr size_t kOriginNodeAt = 18;
 constexpr size_t kDestinationZoneAt = 20;  // uint8
 constexpr size_t kOriginZoneAt = 21;       // uint8
 constexpr size_t kCostAt = 22;
-constexpr size_t kAttributesAt = 24;       // uint8
+constexpr size_t kAttributesAt = kHeaderAttributesAt;
 constexpr size_t kNetAttributesAt = 25;    // uint8
-constexpr size_t kBoardAt = 26;            // uint8
+constexpr size_t kBoardAt = kHeaderBoardAt;
 constexpr size_t kPostedTimeAt = 27;       // text 5
-constexpr size_t kPostedDateAt = 33;       // text 8
+constexpr size_t kPostedDateAt = kHeaderPostedDateAt;
 constexpr size_t kToNameAt = 42;           // text 35
 constexpr size_t kFromNameAt = 78;         // text 35
 constexpr size_t kSubjectAt = 114;         // text 72
 constexpr size_t kPostedTimeWidth = 5;
-constexpr size_t kPostedDateWidth = 8;
+constexpr size_t kPostedDateWidth = kHeaderPostedDateWidth;
 constexpr size_t kNameWidth = 35;
 constexpr size_t kSubjectWidth = 72;
 
@@ -83,20 +83,6 @@ MessageHeader DecodeMessageHeader(std::span<const uint8_t, kMessageHeaderSize> b
   h.ToName = DecodePascalText(p + kToNameAt, kNameWidth);
   h.FromName = DecodePascalText(p + kFromNameAt, kNameWidth);
   h.Subject = DecodePascalText(p + kSubjectAt, kSubjectWidth);
-  return h;
-}
-
-HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeaderSize> bytes) {
-  const uint8_t* p = bytes.data();
-  HeaderSummary h;
-  h.Number = DecodeI16(p + kNumberAt);
-  h.FirstBlock = DecodeU16(p + kFirstBlockAt);
-  h.BlockCount = DecodeI16(p + kBlockCountAt);
-  h.Attributes = p[kAttributesAt];
-  h.Board = p[kBoardAt];
-  size_t date_length = std::min<size_t>(p[kPostedDateAt], kPostedDateWidth);
-  h.PostedDate =
-      std::string_view(reinterpret_cast<const char*>(p + kPostedDateAt + 1), date_length);
   return h;
 }
 

@@ -5,11 +5,14 @@
 #ifndef QUORVANE_MSGBASE_RECORDS_H_
 #define QUORVANE_MSGBASE_RECORDS_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "util/coding.h"
 
 namespace quorvane {
 
@@ -98,6 +101,15 @@ struct MessageInfo {
   std::array<int16_t, kLastBoard> BoardActive{};  // board b at index b - 1
 };
 
+// Offsets in MSGHDR.BBS of the summary's fields; records.cpp has the rest.
+inline constexpr size_t kHeaderNumberAt = 0;        // int16
+inline constexpr size_t kHeaderFirstBlockAt = 8;    // uint16
+inline constexpr size_t kHeaderBlockCountAt = 10;   // int16
+inline constexpr size_t kHeaderAttributesAt = 24;   // uint8
+inline constexpr size_t kHeaderBoardAt = 26;        // uint8
+inline constexpr size_t kHeaderPostedDateAt = 33;   // text 8
+inline constexpr size_t kHeaderPostedDateWidth = 8;
+
 // The header fields that a pass over the whole base looks at; decoding them
 // alone spares the names and subject of every header. PostedDate is a view
 // of the stored bytes, valid while they are.
@@ -111,7 +123,20 @@ struct HeaderSummary {
 };
 
 MessageHeader DecodeMessageHeader(std::span<const uint8_t, kMessageHeaderSize> bytes);
-HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeaderSize> bytes);
+// Inline, and only the summary's fields: a pass over the base decodes every header.
+inline HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeaderSize> bytes) {
+  const uint8_t* p = bytes.data();
+  HeaderSummary h;
+  h.Number = DecodeI16(p + kHeaderNumberAt);
+  h.FirstBlock = DecodeU16(p + kHeaderFirstBlockAt);
+  h.BlockCount = DecodeI16(p + kHeaderBlockCountAt);
+  h.Attributes = p[kHeaderAttributesAt];
+  h.Board = p[kHeaderBoardAt];
+  size_t date_length = std::min<size_t>(p[kHeaderPostedDateAt], kHeaderPostedDateWidth);
+  h.PostedDate =
+      std::string_view(reinterpret_cast<const char*>(p + kHeaderPostedDateAt + 1), date_length);
+  return h;
+}
 // Sets DeletedBit in a stored header and changes nothing else.
 void MarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes);
 // Clears it again, undoing the mark on a header that did not carry it.
