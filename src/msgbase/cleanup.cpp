@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -185,18 +186,11 @@ void WriteProgress(Dos& dos, const DeletionPlan& plan) {
   // Each shows the header read before: at first the file's last one.
   int16_t shown = plan.LastNumberRead;
   for (const Deletion& d : plan.DeleteList) {
-    char field[kWidest];
-    char* end = field + kWidest;
-    char* at = end;
-    *--at = '\r';
-    int value = shown < 0 ? -static_cast<int>(shown) : shown;
-    do {
-      *--at = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    if (shown < 0) *--at = '-';
-    while (end - at < 6) *--at = ' ';
-    while (at < end) *out++ = *at++;
+    char digits[kWidest];
+    char* end = std::to_chars(digits, digits + kWidest, shown).ptr;
+    out = std::fill_n(out, std::max<ptrdiff_t>(0, 5 - (end - digits)), ' ');
+    out = std::copy(digits, end, out);
+    *out++ = '\r';
     shown = d.Number;
   }
   *out++ = '\n';
@@ -261,7 +255,11 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
   uint64_t header_total = dos.RecordCount(headers);
   uint64_t block_total = dos.RecordCount(texts);
   BoardCounts kept{};  // on KILLBYNUM boards: headers that rules 1 and 2 keep, from the end
-  std::vector<Deletion> by_rules_1_2, by_rule_3;  // from the end
+  std::vector<Deletion> listed_1_2, listed_3;  // from the end
+  // Room for every header at once: growing the lists step by step copies
+  // them and touches more fresh pages than they ever fill.
+  listed_1_2.reserve(static_cast<size_t>(header_total));
+  listed_3.reserve(static_cast<size_t>(header_total));
   std::vector<uint8_t> chunk(kHeadersPerRead * kMessageHeaderSize);
   std::vector<uint32_t> marked;  // places in chunk, descending
   PostedBefore posted_before(settings);
@@ -285,18 +283,20 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
       if ((h.Attributes & kDeletedBit) != 0 || !IsBoard(h.Board)) continue;
       const KillRule& rule = settings.KillRules[h.Board - 1];
       auto record = static_cast<uint32_t>(first + i);
-      bool by_rule_1 = false;
-      if (h.Board == settings.FOLDER && (h.Attributes & kReceivedBit) != 0) {
+      // Rules 1 and 2 list a message alike; a greeting that rule 2 takes
+      // needs no look at its text.
+      bool by_rules_1_2 = rule.ByAge && posted_before(h.PostedDate, h.Board);
+      if (!by_rules_1_2 && h.Board == settings.FOLDER && (h.Attributes & kReceivedBit) != 0) {
         TextCheck check = CheckText(dos, texts, h, block_total);
         plan.ReadFailed = check == TextCheck::kReadFailed;
         if (plan.ReadFailed) break;
-        by_rule_1 = check == TextCheck::kTearLine;
+        by_rules_1_2 = check == TextCheck::kTearLine;
       }
-      if (by_rule_1 || (rule.ByAge && posted_before(h.PostedDate, h.Board))) {
-        by_rules_1_2.push_back({record, h.Number, h.Board});
+      if (by_rules_1_2) {
+        listed_1_2.push_back({record, h.Number, h.Board});
       } else if (rule.ByCount && ++kept[h.Board] > rule.MaxMessages) {
         // Rule 3: the board keeps exactly MaxMessages of its kept messages, the newest.
-        by_rule_3.push_back({record, h.Number, h.Board});
+        listed_3.push_back({record, h.Number, h.Board});
       } else {
         continue;
       }
@@ -310,15 +310,15 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
   if (plan.ReadFailed) {
     // Headers that were not read cannot be judged: the marks behind them
     // are taken off, and the base stays as it was.
-    std::erase_if(by_rules_1_2, [&](const Deletion& d) { return d.Record < end; });
-    std::erase_if(by_rule_3, [&](const Deletion& d) { return d.Record < end; });
-    UndoMarks(dos, headers, by_rules_1_2);
-    UndoMarks(dos, headers, by_rule_3);
+    std::erase_if(listed_1_2, [&](const Deletion& d) { return d.Record < end; });
+    std::erase_if(listed_3, [&](const Deletion& d) { return d.Record < end; });
+    UndoMarks(dos, headers, listed_1_2);
+    UndoMarks(dos, headers, listed_3);
     return plan;
   }
-  plan.DeleteList.reserve(by_rules_1_2.size() + by_rule_3.size());
-  plan.DeleteList.assign(by_rules_1_2.rbegin(), by_rules_1_2.rend());
-  plan.DeleteList.insert(plan.DeleteList.end(), by_rule_3.rbegin(), by_rule_3.rend());
+  plan.DeleteList.reserve(listed_1_2.size() + listed_3.size());
+  plan.DeleteList.assign(listed_1_2.rbegin(), listed_1_2.rend());
+  plan.DeleteList.insert(plan.DeleteList.end(), listed_3.rbegin(), listed_3.rend());
   return plan;
 }
 

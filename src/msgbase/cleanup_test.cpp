@@ -348,6 +348,33 @@ TEST(CleanMessageBase, ReadsTheHeadersOnceAndWritesMarksInLargeBlocks) {
   EXPECT_EQ(CountLog(memory, "write C:\\MSGIDX.BBS"), 1u);
 }
 
+TEST(CleanMessageBase, ReadsTheTextOfAReceivedGreetingOnlyWhenItsAgeKeepsIt) {
+  struct Case {
+    const char* posted;  // board 2 takes what is older than 1 December 1989
+    const char* text;
+    bool deleted;
+    size_t text_reads;
+  } cases[] = {
+      {"11-01-89", "Hi\r\n", true, 0},  // by age, tear line or not
+      {"12-04-89", "Hi\r\n", false, 1},
+      {"12-04-89", "Hi\r\n--- Quorvane 1.0\r\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    BaseBuilder builder;
+    builder.Add({2, kReceivedBit | kPrivateBit, c.posted, "New", {c.text}});
+    Cleaner cleaner;
+    cleaner.rules[2] = {true, "19891201", false, 0};
+    MemoryPlatform memory;
+    builder.Install(memory);
+    memory.ClearLog();
+    cleaner.Run(memory);
+    std::vector<uint32_t> want;
+    if (c.deleted) want.push_back(0);
+    EXPECT_EQ(ReadBase(memory), AfterDeleting(builder.Bytes(), want)) << c.posted << c.text;
+    EXPECT_EQ(CountLog(memory, "read C:\\MSGTXT.BBS"), c.text_reads) << c.posted << c.text;
+  }
+}
+
 TEST(CleanMessageBase, ReadFailureLeavesTheBaseAsItWasOrDoesTheWholeJob) {
   LargeBase base;
   BaseBytes before = base.builder.Bytes();
