@@ -316,9 +316,10 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
     UndoMarks(dos, headers, listed_3);
     return plan;
   }
-  plan.DeleteList.reserve(listed_1_2.size() + listed_3.size());
-  plan.DeleteList.assign(listed_1_2.rbegin(), listed_1_2.rend());
-  plan.DeleteList.insert(plan.DeleteList.end(), listed_3.rbegin(), listed_3.rend());
+  // The first list becomes the plan's, in its own room.
+  std::reverse(listed_1_2.begin(), listed_1_2.end());
+  listed_1_2.insert(listed_1_2.end(), listed_3.rbegin(), listed_3.rend());
+  plan.DeleteList = std::move(listed_1_2);
   return plan;
 }
 
