@@ -2,6 +2,7 @@
 # to another name: only the refused request changes (its received bit);
 # AREAS.BBS is not even rewritten, trailing blanks and all.
 source "$SCENARIO_LIB/areamgr.sh"
+source "$SCENARIO_LIB/console.sh"
 put_own_address 2 1
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
@@ -21,14 +22,10 @@ netmail_bytes '\r' "Joe Sysop" Quorvane SECRET "x" 2 9 2 1 4 "+ECHO" > "$BBS/NET
 netmail_bytes '\r' "Joe Sysop" "Sysop" SECRET "x" 2 9 2 1 0 "+ECHO" > "$BBS/NET/4.MSG"
 for m in 2 3 4; do snapshot NET/$m.MSG; done
 run_quorvane '1989-12-04 01:12:00' MAINT
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; cat <<'T'
 Scanning "C:\NET" for messages to Quorvane
 T
+)
 expect_received NET/1.MSG
 for m in 2 3 4; do expect_unchanged NET/$m.MSG; done
 expect_unchanged AREAS.BBS

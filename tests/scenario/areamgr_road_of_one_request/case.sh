@@ -1,6 +1,7 @@
 # The SysOp of 2/9 asks for FILES_ECHO; a MAINT run links him, answers him
 # and marks his request received. A second run finds nothing to do.
 source "$SCENARIO_LIB/areamgr.sh"
+source "$SCENARIO_LIB/console.sh"
 put_own_address 2 1
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
@@ -19,17 +20,13 @@ T
 put_request NET/7.MSG "Joe Sysop" 2/9 secret "+files_echo"
 snapshot NET/7.MSG
 run_quorvane '1989-12-04 01:12:00' MAINT
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; cat <<'T'
 Scanning "C:\NET" for messages to Quorvane
 Found a message : Reading AREAS.BBS
 2/9 has joined FILES_ECHO
 Writing maintained AREAS.BBS
 T
+)
 expect_text AREAS.BBS <<'T'
 My BBS 2/1
 1 FILES_ECHO 2/5 7 9

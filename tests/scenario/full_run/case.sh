@@ -1,4 +1,5 @@
 # A run without action words on a first run: report created, run state written.
+source "$SCENARIO_LIB/console.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT
@@ -6,21 +7,7 @@ T
 put_text FLSEARCH.CTL < /dev/null
 echo "old report that a full run replaces" > "$BBS/REPORT.TXT"
 run_quorvane '1989-12-04 01:12:00'
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
-Creating list of download files
-
-Created 04/12-1989
-Scanning file areas :
-\e[s\e[u
-                Grand Total : 0 KB in 0 files.
-                This list was Created using Quorvane v1.0
-
-T
+expect_console < <(start_banner; empty_file_list_console 04/12-1989)
 expect_text REPORT.TXT <<'T'
 Report for 04/12-1989
 

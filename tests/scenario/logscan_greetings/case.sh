@@ -5,6 +5,7 @@
 source "$SCENARIO_LIB/msgbase.sh"
 source "$SCENARIO_LIB/users.sh"
 source "$SCENARIO_LIB/logscan.sh"
+source "$SCENARIO_LIB/console.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT
@@ -99,20 +100,7 @@ BAR.ARC By JOHN DOE
 
 No messages deleted
 T
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
-Creating list of download files
-
-Created 04/12-1989
-Scanning file areas :
-\e[s\e[u
-                Grand Total : 0 KB in 0 files.
-                This list was Created using Quorvane v1.0
-
+expect_console < <(start_banner; empty_file_list_console 04/12-1989; cat <<'T'
 Analysing log
 Sending messages to new users
 Sending messages to uploaders
@@ -120,6 +108,7 @@ Deleting RECEIVED Thanks/Welcome messages in message board 5.
 And performing killing by date/number, if needed.
 Analysing contents of message-base
 T
+)
 # The last line's stamp, then the clock of the run.
 expect_hex QUORVANE.DAT <<'T'
 0f 30 34 2d 44 65 63 2d 38 39 20 30 38 3a 35 32

@@ -2,6 +2,7 @@
 # and forwarded with the file that is newer than the last run; each node's
 # SysOp gets a notice; the day's request and send are queued.
 source "$SCENARIO_LIB/robot.sh"
+source "$SCENARIO_LIB/console.sh"
 put_bbs_config 2 9 "Sam Sysop"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
@@ -34,12 +35,7 @@ printf 'old' > "$BBS/FWD/OLD.ZIP"; touch -d '1989-12-03 18:00:00 UTC' "$BBS/FWD/
 printf '\x01\x02' > "$BBS/MAIL/7.MSG"
 
 run_quorvane '1989-12-04 12:00:00' ROBOT
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; cat <<'T'
 Scanning "C:\IN" for files to move to "C:\FWD"
 NEW.ZIP moved from C:\IN to C:\FWD
 Looking for files to forward in "C:\FWD"
@@ -52,6 +48,7 @@ Requesting "FILES" from node 2/7
 Forwarding Time Specified File
 Sending "C:\FILES\NEWS.TXT" to node 2/7
 T
+)
 expect_text REPORT.TXT <<'T'
 Report for 04/12-1989
 

@@ -1,5 +1,6 @@
 # The first robot run ever, with requests and no FORWARD line: the requests
 # of the day are made, and the report says nothing was forwarded.
+source "$SCENARIO_LIB/console.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT
@@ -11,17 +12,13 @@ T
 mkdir -p "$BBS/OUT"
 
 run_quorvane '1989-12-04 12:00:00' robot
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; cat <<'T'
 Looking for files to forward in ""
 Making File Requests
 Requesting "FILES" from node 2/5
 Requesting "NODELIST.ZIP" from node 2/5
 T
+)
 expect_text REPORT.TXT <<'T'
 Report for 04/12-1989
 

@@ -1,17 +1,12 @@
 # ROBOT in lower case: the report gets a new header at its end, over a Ctrl-Z.
+source "$SCENARIO_LIB/console.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 REPORT REPORT.TXT
 T
 printf 'Report for 03/12-1989\r\n\r\nearlier line\r\n\x1a' > "$BBS/REPORT.TXT"
 run_quorvane '1989-12-04 23:59:58' robot
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
-T
+expect_console < <(start_banner)
 expect_text REPORT.TXT <<'T'
 Report for 03/12-1989
 

@@ -1,6 +1,7 @@
 # The second robot run of a day: only files newer than the first run are
 # forwarded, and the day's request is not made again.
 source "$SCENARIO_LIB/robot.sh"
+source "$SCENARIO_LIB/console.sh"
 put_bbs_config 2 9 "Sam Sysop"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
@@ -23,15 +24,11 @@ printf 'y' > "$BBS/FWD/NODELIST.338"; touch -d '1989-12-04 08:00:02 UTC' "$BBS/F
 printf 'z' > "$BBS/FWD/OTHER.338"; touch -d '1989-12-04 09:00:00 UTC' "$BBS/FWD/OTHER.338"
 
 run_quorvane '1989-12-04 10:30:00' ROBOT
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; cat <<'T'
 Looking for files to forward in "C:\FWD"
 FORWARDING "C:\FWD\NODELIST.338" TO "2/5N"
 T
+)
 expect_text REPORT.TXT <<'T'
 Report for 04/12-1989
 
