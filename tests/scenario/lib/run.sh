@@ -8,6 +8,7 @@ source "$SCENARIO_LIB/users.sh"
 source "$SCENARIO_LIB/logscan.sh"
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/filelists.sh"
+source "$SCENARIO_LIB/console.sh"
 
 TEAR='\r\n--- Quorvane 1.0\r\n'
 
@@ -87,6 +88,48 @@ My BBS 2/1
 2 CHAT 2/9
 T
   put_request NET/1.MSG 'Joe Sysop' 2/9 secret '+files_echo'
+}
+
+# The run state of last night's full run: log analysed to 20:05, written at 23:00.
+put_last_nights_state() {
+  put_hex QUORVANE.DAT <<'T'
+0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
+c5 07 0c 00 03 00 17 00 00 00 00 00
+T
+}
+
+# What the file robot prints on its first run of the day over this BBS: it
+# forwards SEND.ZIP to 2/5 and requests FILES from 2/7.
+whole_bbs_robot_console() {
+  cat <<'T'
+Looking for files to forward in "C:\FWD"
+FORWARDING "C:\FWD\SEND.ZIP" TO "2/5"
+Making File Request
+Requesting "FILES" from node 2/7
+T
+}
+# What the area manager prints as it links 2/9 to FILES_ECHO for NET/1.MSG.
+whole_bbs_areamgr_console() {
+  cat <<'T'
+Scanning "C:\NET" for messages to Quorvane
+Found a message : Reading AREAS.BBS
+2/9 has joined FILES_ECHO
+Writing maintained AREAS.BBS
+T
+}
+
+# expect_robot_outbound: that first robot run queued SEND.ZIP on hold for 2/5
+# and the request of FILES from 2/7.
+expect_robot_outbound() {
+  expect_text OUT/00020005.HLO <<'T'
+C:\FWD\SEND.ZIP
+T
+  expect_text OUT/00020007.FLO <<'T'
+C:\OUT\00020007.REQ
+T
+  expect_text OUT/00020007.REQ <<'T'
+FILES
+T
 }
 
 # snapshot_bbs: keeps a copy of every file of the BBS (the case's own dot

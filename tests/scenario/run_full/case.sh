@@ -11,12 +11,7 @@ echo "old report" > "$BBS/REPORT.TXT"
 snapshot_bbs
 run_quorvane '1989-12-04 09:05:30'
 
-expect_console < <(sed 's/\\r/\r/g' <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
+expect_console < <(start_banner; sed 's/\\r/\r/g' <<'T'
 Creating list of download files, and list of new files
 Scanning file areas :
 \e[s?\e[u!
@@ -27,14 +22,10 @@ Purging User List
 Analysing log
 Sending messages to new users
 Sending messages to uploaders
-Looking for files to forward in "C:\FWD"
-FORWARDING "C:\FWD\SEND.ZIP" TO "2/5"
-Making File Request
-Requesting "FILES" from node 2/7
-Scanning "C:\NET" for messages to Quorvane
-Found a message : Reading AREAS.BBS
-2/9 has joined FILES_ECHO
-Writing maintained AREAS.BBS
+T
+whole_bbs_robot_console
+whole_bbs_areamgr_console
+sed 's/\\r/\r/g' <<'T'
 Deleting RECEIVED Thanks/Welcome messages in message board 5.
 And performing killing by date/number, if needed.
 Analysing contents of message-base
@@ -123,15 +114,7 @@ expect_absent 'QUORVANE.$$$'
 D=' 4 Dec 89  9:05:30'
 expect_notice NET/2.MSG "$D" 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
 expect_request_answered NET/3.MSG "$D"
-expect_text OUT/00020005.HLO <<'T'
-C:\FWD\SEND.ZIP
-T
-expect_text OUT/00020007.FLO <<'T'
-C:\OUT\00020007.REQ
-T
-expect_text OUT/00020007.REQ <<'T'
-FILES
-T
+expect_robot_outbound
 
 # The log library cut the finished day out of both logs after the analysis.
 expect_text LIB/19891203.DAY <<'T'

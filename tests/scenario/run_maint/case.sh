@@ -5,23 +5,10 @@
 source "$SCENARIO_LIB/run.sh"
 put_whole_bbs
 printf 'lines of the full run\r\n' > "$BBS/REPORT.TXT"
-put_hex QUORVANE.DAT <<'T'
-0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 03 00 17 00 00 00 00 00
-T
+put_last_nights_state
 snapshot_bbs
 run_quorvane '1989-12-04 12:00:00' MAINT
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
-Scanning "C:\NET" for messages to Quorvane
-Found a message : Reading AREAS.BBS
-2/9 has joined FILES_ECHO
-Writing maintained AREAS.BBS
-T
+expect_console < <(start_banner; whole_bbs_areamgr_console)
 expect_text REPORT.TXT <<'T'
 lines of the full run
 Report for 04/12-1989

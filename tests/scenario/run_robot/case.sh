@@ -6,24 +6,10 @@
 source "$SCENARIO_LIB/run.sh"
 put_whole_bbs
 printf 'Report for 03/12-1989\r\n\r\nlines of the full run\r\n' > "$BBS/REPORT.TXT"
-# The full run of last night: log analysed to 20:05, run state written at 23:00.
-put_hex QUORVANE.DAT <<'T'
-0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 03 00 17 00 00 00 00 00
-T
+put_last_nights_state
 snapshot_bbs
 run_quorvane '1989-12-04 12:00:00' robot
-expect_console <<'T'
-\e[2J
-Quorvane ver 1.0
-Setting up
-Availiable memory : N bytes
-Memory left : N bytes
-Looking for files to forward in "C:\FWD"
-FORWARDING "C:\FWD\SEND.ZIP" TO "2/5"
-Making File Request
-Requesting "FILES" from node 2/7
-T
+expect_console < <(start_banner; whole_bbs_robot_console)
 expect_text REPORT.TXT <<'T'
 Report for 03/12-1989
 
@@ -36,15 +22,7 @@ Requested FILES from 2/7
 T
 expect_notice NET/2.MSG ' 4 Dec 89 12:00:00' 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' \
   '' '--- Quorvane 1.0'
-expect_text OUT/00020005.HLO <<'T'
-C:\FWD\SEND.ZIP
-T
-expect_text OUT/00020007.FLO <<'T'
-C:\OUT\00020007.REQ
-T
-expect_text OUT/00020007.REQ <<'T'
-FILES
-T
+expect_robot_outbound
 expect_hex QUORVANE.DAT <<'T'
 0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
 c5 07 0c 00 04 00 0c 00 00 00 00 00
