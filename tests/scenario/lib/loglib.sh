@@ -1,15 +1,10 @@
 # Helpers of the loglib_* cases: the log library is the run's last job.
 
+source "$SCENARIO_LIB/msgbase.sh"  # expect_console_tail
+
 # expect_console_from FIRST_LINE: stdin is the console from the line equal to
 # FIRST_LINE to the end.
-expect_console_from() {
-  local want; want=$(mktemp)
-  cat > "$want"
-  if ! cmp -s "$want" <(normalised_console | sed -n "/^$1\$/,\$p"); then
-    fail "console differs:"; diff <(cat -A "$want") <(normalised_console | sed -n "/^$1\$/,\$p" | cat -A) | head -20
-  fi
-  rm -f "$want"
-}
+expect_console_from() { expect_console_tail "$1\$"; }
 
 # expect_files DIR NAME...: DIR holds exactly these files (hidden ones too).
 expect_files() {
