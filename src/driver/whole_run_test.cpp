@@ -31,9 +31,8 @@ namespace {
 
 using testing_areamgr::CrLf;
 
-// A request of 2/9 to the area manager, with its password.
-void PutRequest(MemoryPlatform& memory, const char* path, testing_areamgr::Request request) {
-  request.subject = "secret";
+// A request to the area manager, written as its sender's system would.
+void PutRequest(MemoryPlatform& memory, const char* path, const testing_areamgr::Request& request) {
   Dos dos(memory);
   RunContext writer(dos);
   WriteNetmail(writer, path, testing_areamgr::RequestMessage(request));
@@ -94,7 +93,7 @@ void PutWholeBbs(MemoryPlatform& memory) {
   memory.PutFile("C:\\AREAS.BBS", CrLf({"My BBS 2/1", "1 FILES_ECHO 2/5", "2 CHAT 2/9"}));
 
   memory.PutDir("C:\\NET");
-  PutRequest(memory, "C:\\NET\\1.MSG", {.lines = {"+files_echo"}});
+  PutRequest(memory, "C:\\NET\\1.MSG", {.subject = "secret", .lines = {"+files_echo"}});
 }
 
 struct Job {
@@ -210,7 +209,8 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
 
 // A second request of 2/9 that asks for a rescan of CHAT.
 void PutRescanRequest(MemoryPlatform& memory) {
-  PutRequest(memory, "C:\\NET\\5.MSG", {.lines = {"RESCAN CHAT 1"}, .date_time = ""});
+  PutRequest(memory, "C:\\NET\\5.MSG",
+             {.subject = "secret", .lines = {"RESCAN CHAT 1"}, .date_time = ""});
 }
 
 // A job that must stop the run does so with its own message; the report
