@@ -16,6 +16,9 @@ bool IsDigits(std::string_view word) {
   return true;
 }
 
+// The first word of an area line: a board number, or P for passed through.
+bool IsBoardWord(std::string_view word) { return IsDigits(word) || word == "P" || word == "p"; }
+
 }  // namespace
 
 std::vector<LineWord> SplitWords(std::string_view line) {
@@ -34,8 +37,7 @@ std::vector<LineWord> SplitWords(std::string_view line) {
 
 bool IsAreaLine(std::string_view line) {
   std::vector<LineWord> words = SplitWords(line);
-  if (words.empty()) return false;
-  return IsDigits(words[0].text) || words[0].text == "P" || words[0].text == "p";
+  return !words.empty() && IsBoardWord(words[0].text);
 }
 
 std::optional<long> BoardNumber(std::string_view line) {
@@ -72,11 +74,12 @@ void SaveAreaList(RunContext& run, const AreaList& areas) {
 size_t FindArea(const AreaList& areas, std::string_view name) {
   const std::string wanted = UpperText(name);
   for (size_t i = 0; i < areas.Lines.size(); ++i) {
-    const std::string& line = areas.Lines[i];
-    std::string_view net_name = NetNameOf(line);
+    std::vector<LineWord> words = SplitWords(areas.Lines[i]);
     // A line without a netname is found by no name, not even an empty one:
     // a join would make the node its netname.
-    if (IsAreaLine(line) && !net_name.empty() && UpperText(net_name) == wanted) return i + 1;
+    if (words.size() >= 2 && IsBoardWord(words[0].text) && UpperText(words[1].text) == wanted) {
+      return i + 1;
+    }
   }
   return 0;
 }

@@ -10,7 +10,9 @@ namespace {
 
 using testing_areamgr::AreaManagerFixture;
 using testing_areamgr::CrLf;
+using testing_areamgr::ExpectHeader;
 using testing_areamgr::Request;
+using testing_areamgr::RequestMessage;
 using Lines = std::vector<std::string>;
 
 const Lines kClosing = {"", "Hope to hear from you again some time.", "",
@@ -69,15 +71,12 @@ TEST_F(RunAreaManagerTest, TheRoadOfOneRequest) {
                            "P PASSED 2/1 9", "; 4 COMMENTED 2/9"}));
   ASSERT_EQ(Folder(), (Lines{"7.MSG", "8.MSG"}));
   std::unique_ptr<NetmailMessage> reply = Message("8.MSG");
-  EXPECT_EQ(reply->ToName, "Joe Sysop");
-  EXPECT_EQ(reply->FromName, "Quorvane 1.0");
-  EXPECT_EQ(reply->Subject, "Changes in the echo-mail");
+  ExpectHeader(*reply,
+               {.to_name = "Joe Sysop", .from_name = "Quorvane 1.0",
+                .subject = "Changes in the echo-mail", .dest_net = 2, .dest_node = 9,
+                .origin_net = 2, .origin_node = 1},
+               "reply");
   EXPECT_EQ(reply->DateTimeText, " 4 Dec 89  9:30:15");
-  EXPECT_EQ(reply->Attributes, KillSentBit);
-  EXPECT_EQ(reply->DestinationNet, 2);
-  EXPECT_EQ(reply->DestinationNode, 9);
-  EXPECT_EQ(reply->OriginNet, 2);
-  EXPECT_EQ(reply->OriginNode, 1);
   // The comment line names 2/9 too, but is no conference.
   EXPECT_EQ(Text("8.MSG"), Concat({{"Conference \"FILES_ECHO\" added."},
                                    Linked({"FILES_ECHO", "ECHO", "PASSED"}), kClosing}));
@@ -209,15 +208,11 @@ TEST_F(RunAreaManagerTest, NotificationOnlyWhenAFullEntryIsDropped) {
   PutRequest("2.MSG", From(9, "SECRET", {"+FILES_ECHO", "-ECHO"}));
   Run();
   EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"}));
-  std::unique_ptr<NetmailMessage> notice = Message("5.MSG");
-  EXPECT_EQ(notice->ToName, "SysOp");
-  EXPECT_EQ(notice->FromName, "Quorvane 1.0");
-  EXPECT_EQ(notice->Subject, "Changes in the echo-mail");
-  EXPECT_EQ(notice->DestinationNet, 2);
-  EXPECT_EQ(notice->DestinationNode, 100);
-  EXPECT_EQ(notice->OriginNet, 2);
-  EXPECT_EQ(notice->OriginNode, 1);
-  EXPECT_EQ(notice->Attributes, KillSentBit);
+  ExpectHeader(*Message("5.MSG"),
+               {.to_name = "SysOp", .from_name = "Quorvane 1.0",
+                .subject = "Changes in the echo-mail", .dest_net = 2, .dest_node = 100,
+                .origin_net = 2, .origin_node = 1},
+               "notice");
   EXPECT_EQ(Text("5.MSG"),
             (Lines{"Conference \"FILES_ECHO\" added.", "Conference \"ECHO\" dropped.",
                    "Here follows a list of the conferences to which 2/9 is currently linked:", "",
@@ -279,13 +274,8 @@ TEST_F(RunAreaManagerTest, RequestThatCannotBeWrittenBackWholeStillGetsItsBit) {
   // message may hold, although the file itself is within the limit.
   std::string text;
   for (int i = 0; i < 101; ++i) text += std::string(80, 'x') + "\r";
-  NetmailMessage msg;
-  msg.ToName = "Quorvane";
-  msg.Subject = "SECRET";
-  msg.OriginNet = 2;
-  msg.OriginNode = 9;
-  msg.DestinationNet = 2;
-  msg.DestinationNode = 1;
+  // Only the header: the text goes in by hand, too long for a message.
+  NetmailMessage msg = RequestMessage({.from_name = "", .date_time = ""});
   std::array<uint8_t, kNetmailHeaderSize> header = EncodeNetmailHeader(msg);
   std::string file(header.begin(), header.end());
   file += text + std::string(1, '\0');

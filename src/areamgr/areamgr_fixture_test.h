@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/run_context.h"
@@ -27,11 +28,45 @@ struct Request {
   std::string from_name = "Joe Sysop";
   int16_t net = 2, node = 9;  // the sender
   std::string subject = "SECRET";
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = {};
   std::string to_name = "Quorvane";
   int16_t dest_net = 2, dest_node = 1;
   uint16_t attributes = 0;
+  std::string date_time = " 3 Dec 89  22:10:00";
 };
+
+inline NetmailMessage RequestMessage(const Request& r) {
+  NetmailMessage msg;
+  msg.FromName = r.from_name;
+  msg.ToName = r.to_name;
+  msg.Subject = r.subject;
+  msg.DateTimeText = r.date_time;
+  msg.OriginNet = r.net;
+  msg.OriginNode = r.node;
+  msg.DestinationNet = r.dest_net;
+  msg.DestinationNode = r.dest_node;
+  msg.Attributes = r.attributes;
+  for (const std::string& line : r.lines) AppendNetmailLine(&msg, line);
+  return msg;
+}
+
+// The header fields of a message the area manager wrote.
+struct Header {
+  std::string to_name, from_name, subject;
+  int16_t dest_net = 0, dest_node = 0, origin_net = 0, origin_node = 0;
+  uint16_t attributes = KillSentBit;
+};
+
+inline void ExpectHeader(const NetmailMessage& msg, const Header& want, std::string_view what) {
+  EXPECT_EQ(msg.ToName, want.to_name) << what;
+  EXPECT_EQ(msg.FromName, want.from_name) << what;
+  EXPECT_EQ(msg.Subject, want.subject) << what;
+  EXPECT_EQ(msg.DestinationNet, want.dest_net) << what;
+  EXPECT_EQ(msg.DestinationNode, want.dest_node) << what;
+  EXPECT_EQ(msg.OriginNet, want.origin_net) << what;
+  EXPECT_EQ(msg.OriginNode, want.origin_node) << what;
+  EXPECT_EQ(msg.Attributes, want.attributes) << what;
+}
 
 class AreaManagerFixture : public ::testing::Test {
  protected:
@@ -52,18 +87,7 @@ class AreaManagerFixture : public ::testing::Test {
   std::string Areas() const { return platform.Contents("C:\\AREAS.BBS"); }
 
   void PutRequest(std::string_view name, const Request& r) {
-    NetmailMessage msg;
-    msg.FromName = r.from_name;
-    msg.ToName = r.to_name;
-    msg.Subject = r.subject;
-    msg.DateTimeText = " 3 Dec 89  22:10:00";
-    msg.OriginNet = r.net;
-    msg.OriginNode = r.node;
-    msg.DestinationNet = r.dest_net;
-    msg.DestinationNode = r.dest_node;
-    msg.Attributes = r.attributes;
-    for (const std::string& line : r.lines) AppendNetmailLine(&msg, line);
-    WriteNetmail(run, "C:\\NET\\" + std::string(name), msg);
+    WriteNetmail(run, "C:\\NET\\" + std::string(name), RequestMessage(r));
     EXPECT_EQ(TakeIoError(run), 0);
   }
 

@@ -39,23 +39,23 @@ void ConferenceCommand(AreaSession& session, std::string_view word) {
   std::string name(word.substr(word.empty() ? 0 : 1));
   size_t line = FindArea(session.areas, name);
   if (line == 0) {
-    AddLine(run, session.reply.get(), "Unknown netname " + Quoted(name));
+    Reply(session, "Unknown netname " + Quoted(name));
     if (sign == '+' && run.settings.HubNet != 0) HubRequest(session, name);
     return;
   }
   if (sign == '+') {
     if (IsNoEnter(run.settings, name)) {
-      AddLine(run, session.reply.get(),
-              "Sorry, but it is not possible to enter " + Quoted(name) + " automatically.");
+      Reply(session,
+            "Sorry, but it is not possible to enter " + Quoted(name) + " automatically.");
       return;
     }
     JoinNode(session, line, name, JoinNotice::kNotify);
-    AddLine(run, session.reply.get(), "Conference " + Quoted(name) + " added.");
+    Reply(session, "Conference " + Quoted(name) + " added.");
     return;
   }
   // Leaving is allowed for NOENTER conferences too.
   LeaveNode(session, line, name);
-  AddLine(run, session.reply.get(), "Conference " + Quoted(name) + " dropped.");
+  Reply(session, "Conference " + Quoted(name) + " dropped.");
 }
 
 void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNotice notice) {
@@ -70,9 +70,7 @@ void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNoti
     if (end != std::string_view::npos) text.insert(end, " " + sender.substr(slash + 1));
     else text += " " + sender;
   }
-  if (notice == JoinNotice::kNotify && session.notify) {
-    AddLine(run, session.notify.get(), "Conference " + Quoted(name) + " added.");
-  }
+  if (notice == JoinNotice::kNotify) Notify(session, "Conference " + Quoted(name) + " added.");
 }
 
 void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
@@ -100,15 +98,13 @@ void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
     size_t node_start = text.find('/', place.position) + 1;
     text.erase(node_start, entry_end - node_start);
   }
-  if (session.notify) {
-    AddLine(run, session.notify.get(), "Conference " + Quoted(name) + " dropped.");
-  }
+  Notify(session, "Conference " + Quoted(name) + " dropped.");
   session.state.NotifyNeeded = true;
 }
 
 void HubRequest(AreaSession& session, std::string_view name) {
   RunContext& run = session.run;
-  AddLine(run, session.reply.get(), "But i'll try to find it for you");
+  Reply(session, "But i'll try to find it for you");
   const NetmailMessage& request = *session.request;
   std::unique_ptr<NetmailMessage> order = HubHeader(run, name);
   order->DestinationNet = run.settings.HubNet;

@@ -8,6 +8,7 @@ namespace quorvane {
 namespace {
 
 using testing_areamgr::AreaManagerFixture;
+using testing_areamgr::ExpectHeader;
 
 class ConferenceTest : public AreaManagerFixture {
  protected:
@@ -144,15 +145,11 @@ TEST_F(ConferenceTest, UnknownNameGoesToTheHubOnlyForAJoin) {
                                       "But i'll try to find it for you"}));
   ASSERT_EQ(Folder(), std::vector<std::string>{"1.MSG"});
   std::unique_ptr<NetmailMessage> order = Message("1.MSG");
-  EXPECT_EQ(order->FromName, "Quorvane");
-  EXPECT_EQ(order->ToName, "Quorvane");
-  EXPECT_EQ(order->Subject, "HUBPW");
+  ExpectHeader(*order,
+               {.to_name = "Quorvane", .from_name = "Quorvane", .subject = "HUBPW",
+                .dest_net = 3, .dest_node = 10, .origin_net = 2, .origin_node = 1},
+               "order to the hub");
   EXPECT_EQ(order->DateTimeText, " 4 Dec 89  9:30:15");
-  EXPECT_EQ(order->Attributes, KillSentBit);
-  EXPECT_EQ(order->DestinationNet, 3);
-  EXPECT_EQ(order->DestinationNode, 10);
-  EXPECT_EQ(order->OriginNet, 2);
-  EXPECT_EQ(order->OriginNode, 1);
   EXPECT_EQ(Text("1.MSG"),
             (std::vector<std::string>{
                 "Dear SysOp.", "",

@@ -10,6 +10,7 @@ namespace {
 
 using testing_areamgr::AreaManagerFixture;
 using testing_areamgr::CrLf;
+using testing_areamgr::ExpectHeader;
 using testing_areamgr::Request;
 using Lines = std::vector<std::string>;
 
@@ -41,15 +42,10 @@ class HubMessageTest : public AreaManagerFixture {
   }
   void ExpectSent(std::string_view file, int16_t net, int16_t node, const std::string& subject,
                   const Lines& lines) {
-    std::unique_ptr<NetmailMessage> msg = Message(file);
-    EXPECT_EQ(msg->DestinationNet, net) << file;
-    EXPECT_EQ(msg->DestinationNode, node) << file;
-    EXPECT_EQ(msg->OriginNet, 2) << file;
-    EXPECT_EQ(msg->OriginNode, 1) << file;
-    EXPECT_EQ(msg->FromName, "Quorvane") << file;
-    EXPECT_EQ(msg->ToName, "Quorvane") << file;
-    EXPECT_EQ(msg->Subject, subject) << file;
-    EXPECT_EQ(msg->Attributes, KillSentBit) << file;
+    ExpectHeader(*Message(file),
+                 {.to_name = "Quorvane", .from_name = "Quorvane", .subject = subject,
+                  .dest_net = net, .dest_node = node, .origin_net = 2, .origin_node = 1},
+                 file);
     EXPECT_EQ(Text(file), lines) << file;
   }
 };
@@ -115,15 +111,10 @@ TEST_F(HubMessageTest, UsedUpPathTellsTheSysop) {
     platform.Erase("C:\\NET\\2.MSG");
     PutOrder(3, 10, "FROMHUB", c.order, "\x01QVPATH:");
     RunAreaManager(run);
-    std::unique_ptr<NetmailMessage> note = Message("2.MSG");
-    EXPECT_EQ(note->ToName, "SysOp");
-    EXPECT_EQ(note->FromName, "Quorvane");
-    EXPECT_EQ(note->Subject, "");
-    EXPECT_EQ(note->DestinationNet, 0);
-    EXPECT_EQ(note->DestinationNode, 0);
-    EXPECT_EQ(note->OriginNet, 0);
-    EXPECT_EQ(note->OriginNode, 0);
-    EXPECT_EQ(note->Attributes, KillSentBit);
+    ExpectHeader(*Message("2.MSG"),
+                 {.to_name = "SysOp", .from_name = "Quorvane", .subject = "", .dest_net = 0,
+                  .dest_node = 0, .origin_net = 0, .origin_node = 0},
+                 c.order);
     EXPECT_EQ(Text("2.MSG"), c.text) << c.order;
   }
   // A failed order adds nothing; a linked one adds the conference once.

@@ -69,14 +69,6 @@ void FillHeaders(AreaSession& session) {
   StartMessage(session.notify.get(), header);
 }
 
-void Reply(AreaSession& session, std::string_view line) {
-  AddLine(session.run, session.reply.get(), line);
-}
-
-void Notify(AreaSession& session, std::string_view line) {
-  if (session.notify) AddLine(session.run, session.notify.get(), line);
-}
-
 void UnknownCommand(AreaSession& session, const std::string& taken) {
   Reply(session, "Sorry, but I don't know how to " + taken);
   if (session.state.InstructionsGiven) return;

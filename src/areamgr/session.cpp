@@ -13,7 +13,7 @@ void StartMessage(OutgoingMessage* out, const NetmailMessage& header) {
   out->full_parts.clear();
 }
 
-void AddLine(RunContext& /*run*/, OutgoingMessage* out, std::string_view line) {
+void AddLine(OutgoingMessage* out, std::string_view line) {
   line = line.substr(0, kNetmailLineWidth);
   size_t needed = line.size() + 2;  // with its CR LF
   if (out->msg.LineCount >= kMaxNetmailLines || out->text_bytes + needed > kMaxNetmailText) {
@@ -48,5 +48,11 @@ AreaSession::AreaSession(RunContext& run_in)
 }
 
 bool AreaSession::NotifyConfigured() const { return run.settings.NotifyNet != 0; }
+
+void Reply(AreaSession& session, std::string_view line) { AddLine(session.reply.get(), line); }
+
+void Notify(AreaSession& session, std::string_view line) {
+  if (session.notify) AddLine(session.notify.get(), line);
+}
 
 }  // namespace quorvane

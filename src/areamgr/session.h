@@ -31,7 +31,7 @@ struct OutgoingMessage {
 
 // Clears the message and takes header's fields; its lines are not taken.
 void StartMessage(OutgoingMessage* out, const NetmailMessage& header);
-void AddLine(RunContext& run, OutgoingMessage* out, std::string_view line);
+void AddLine(OutgoingMessage* out, std::string_view line);
 // Sets KillSentBit and writes every part, in order, under the next free
 // numbers of MATRIX.
 void SendMessage(RunContext& run, OutgoingMessage* out);
@@ -61,6 +61,10 @@ struct AreaSession {
   RequestState state;
   bool PasswordsChanged = false;
 };
+
+// A line for the sender's reply; one for the notice, when a NOTIFY node is configured.
+void Reply(AreaSession& session, std::string_view line);
+void Notify(AreaSession& session, std::string_view line);
 
 }  // namespace quorvane
 

@@ -33,6 +33,9 @@ struct ControlFileFixture {
     }
   }
 
+  // A CONFIG.BBS of one 9711-byte record, all zero.
+  void PutBbsConfig() { platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0')); }
+
   // Writes ctl as QUORVANE.CTL and reads it with args; gives the console text.
   std::string Read(std::string_view ctl, const std::vector<std::string>& args = {}) {
     platform.PutFile("C:\\QUORVANE.CTL", ctl);

@@ -143,32 +143,37 @@ KillRule& KillBoard(RunContext& run, std::string* value) {
   return run.settings.KillRules[*board - 1];
 }
 
-void DoKillByNum(RunContext& run, std::string* value) {
+// KILLBYNUM and KILLBYAGE: pairs of a board and a number, as many as the line
+// holds; set puts each number into its board's rule. what names the number in
+// the message about a bad one.
+void ReadKillPairs(RunContext& run, std::string* value, std::string_view keyword,
+                   std::string_view what, void (*set)(RunContext&, KillRule&, int16_t)) {
   while (!value->empty()) {
     KillRule& rule = KillBoard(run, value);
     std::string text = FirstWord(value);
-    std::optional<int16_t> count = WholeNumber(text);
-    if (!count) {
-      FatalError(run, "THE SPECIFIED NUMBER \"" + text + "\" IS INVALID FOR \"KILLBYNUM\"");
+    std::optional<int16_t> number = WholeNumber(text);
+    if (!number) {
+      FatalError(run, "THE SPECIFIED " + std::string(what) + " \"" + text + "\" IS INVALID FOR \"" +
+                          std::string(keyword) + "\"");
     }
-    rule.ByCount = true;
-    rule.MaxMessages = *count;
+    set(run, rule, *number);
     run.settings.MessageCleanup = true;
   }
 }
 
+void DoKillByNum(RunContext& run, std::string* value) {
+  ReadKillPairs(run, value, "KILLBYNUM", "NUMBER", [](RunContext&, KillRule& rule, int16_t count) {
+    rule.ByCount = true;
+    rule.MaxMessages = count;
+  });
+}
+
 void DoKillByAge(RunContext& run, std::string* value) {
-  while (!value->empty()) {
-    KillRule& rule = KillBoard(run, value);
-    std::string text = FirstWord(value);
-    std::optional<int16_t> days = WholeNumber(text);
-    if (!days) {
-      FatalError(run, "THE SPECIFIED NUMBER OF DAYS \"" + text + "\" IS INVALID FOR \"KILLBYAGE\"");
-    }
-    rule.ByAge = true;
-    rule.CutoffDate = DaysBeforeRunDate(run, *days);
-    run.settings.MessageCleanup = true;
-  }
+  ReadKillPairs(run, value, "KILLBYAGE", "NUMBER OF DAYS",
+                [](RunContext& run, KillRule& rule, int16_t days) {
+                  rule.ByAge = true;
+                  rule.CutoffDate = DaysBeforeRunDate(run, days);
+                });
 }
 
 constexpr std::array kKeywords{

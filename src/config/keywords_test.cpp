@@ -19,7 +19,7 @@ enum class BbsFile { kAbsent, kPresent };
 void ExpectConsole(const std::vector<MessageRow>& rows, BbsFile bbs = BbsFile::kAbsent) {
   for (const MessageRow& row : rows) {
     ControlFileFixture f;
-    if (bbs == BbsFile::kPresent) f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+    if (bbs == BbsFile::kPresent) f.PutBbsConfig();
     EXPECT_EQ(f.Read(row.ctl), row.console) << "control file:\n" << Shown(row.ctl);
   }
 }
@@ -262,7 +262,7 @@ TEST(ControlKeywords, Greetings) {
   };
   for (const Row& row : rows) {
     ControlFileFixture f;
-    f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+    f.PutBbsConfig();
     EXPECT_EQ(f.Read(row.ctl + "MAXLEVEL 10\r\n"), kMemoryLine) << row.ctl;
     const Settings& s = f.run.settings;
     EXPECT_EQ(s.WELCOMEMSG, "WELCOME.TXT") << row.ctl;
@@ -283,7 +283,7 @@ TEST(ControlKeywords, MarkUserForms) {
   };
   for (const Row& row : rows) {
     ControlFileFixture f;
-    f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+    f.PutBbsConfig();
     EXPECT_EQ(f.Read(row.line + "\r\nMAXLEVEL 10\r\n"), kMemoryLine) << row.line;
     ASSERT_EQ(f.run.settings.MarkUserRules.size(), 1u) << row.line;
     const MarkUserRule& rule = f.run.settings.MarkUserRules[0];

@@ -17,7 +17,7 @@ struct Row {
 void ExpectConsole(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     ControlFileFixture f;
-    f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+    f.PutBbsConfig();
     EXPECT_EQ(f.Read(row.ctl), row.console) << "control file:\n" << Shown(row.ctl);
   }
 }
@@ -126,7 +126,7 @@ TEST(RobotKeywords, OnlyRetainedTimedFilesCount) {
 
 TEST(RobotKeywords, Directories) {
   ControlFileFixture f;
-  f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+  f.PutBbsConfig();
   EXPECT_EQ(f.Read("outbound c:\\out\\\r\nINBOUND IN\\\r\nFORWARDDIR C:\\FWD\r\n"
                    "MATRIX \\MATRIX\\ EXTRA\r\n" + kMax),
             kMemoryLine);
@@ -139,7 +139,7 @@ TEST(RobotKeywords, Directories) {
 
 TEST(RobotKeywords, ForwardEntries) {
   ControlFileFixture f;
-  f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+  f.PutBbsConfig();
   EXPECT_EQ(f.Read("FORWARD nodelist.zip 2/5 3/7\r\n"
                    "FORWARD VERYLONGNAME.ZIP 12345/12345678901\r\n"
                    "FORWARDDIR FWD\r\nOUTBOUND OUT\r\n"
@@ -195,7 +195,7 @@ TEST(RobotKeywords, AreaMaintAndItsLists) {
   };
   for (const HubRow& row : rows) {
     ControlFileFixture f;
-    f.platform.PutFile("C:\\CONFIG.BBS", std::string(9711, '\0'));
+    f.PutBbsConfig();
     EXPECT_EQ(f.Read(row.ctl + "MATRIX MATRIX\r\n" + kMax), kMemoryLine) << row.ctl;
     const Settings& s = f.run.settings;
     EXPECT_TRUE(s.AREAMAINT) << row.ctl;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "areamgr/area_manager.h"
+#include "areamgr/areamgr_fixture_test.h"
 #include "config/control_file.h"
 #include "driver/run.h"
 #include "driver/run_context.h"
@@ -28,10 +29,14 @@
 namespace quorvane {
 namespace {
 
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+using testing_areamgr::CrLf;
+
+// A request to the area manager, written as its sender's system would.
+void PutRequest(MemoryPlatform& memory, const char* path, const testing_areamgr::Request& request) {
+  Dos dos(memory);
+  RunContext writer(dos);
+  WriteNetmail(writer, path, testing_areamgr::RequestMessage(request));
+  EXPECT_EQ(TakeIoError(writer), 0);
 }
 
 uint32_t At(uint16_t month, uint16_t day, uint16_t hour) {
@@ -87,21 +92,8 @@ void PutWholeBbs(MemoryPlatform& memory) {
   memory.PutFile("C:\\FWD\\SEND.ZIP", "send!", At(12, 4, 7));
   memory.PutFile("C:\\AREAS.BBS", CrLf({"My BBS 2/1", "1 FILES_ECHO 2/5", "2 CHAT 2/9"}));
 
-  Dos dos(memory);
-  RunContext writer(dos);
-  NetmailMessage request;
-  request.FromName = "Joe Sysop";
-  request.ToName = "Quorvane";
-  request.Subject = "secret";
-  request.DateTimeText = " 3 Dec 89  22:10:00";
-  request.OriginNet = 2;
-  request.OriginNode = 9;
-  request.DestinationNet = 2;
-  request.DestinationNode = 1;
-  AppendNetmailLine(&request, "+files_echo");
   memory.PutDir("C:\\NET");
-  WriteNetmail(writer, "C:\\NET\\1.MSG", request);
-  ASSERT_EQ(TakeIoError(writer), 0);
+  PutRequest(memory, "C:\\NET\\1.MSG", {.subject = "secret", .lines = {"+files_echo"}});
 }
 
 struct Job {
@@ -217,19 +209,8 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
 
 // A second request of 2/9 that asks for a rescan of CHAT.
 void PutRescanRequest(MemoryPlatform& memory) {
-  Dos dos(memory);
-  RunContext writer(dos);
-  NetmailMessage request;
-  request.FromName = "Joe Sysop";
-  request.ToName = "Quorvane";
-  request.Subject = "secret";
-  request.OriginNet = 2;
-  request.OriginNode = 9;
-  request.DestinationNet = 2;
-  request.DestinationNode = 1;
-  AppendNetmailLine(&request, "RESCAN CHAT 1");
-  WriteNetmail(writer, "C:\\NET\\5.MSG", request);
-  EXPECT_EQ(TakeIoError(writer), 0);
+  PutRequest(memory, "C:\\NET\\5.MSG",
+             {.subject = "secret", .lines = {"RESCAN CHAT 1"}, .date_time = ""});
 }
 
 // A job that must stop the run does so with its own message; the report
