@@ -41,7 +41,7 @@ TextCheck CheckText(Dos& dos, RecordFile& texts, const HeaderSummary& header,
   TextBlockBytes bytes;
   for (uint64_t b = first; b < end; ++b) {
     if (!dos.ReadRecord(texts, bytes)) return TextCheck::kReadFailed;
-    if (scanner.Feed(DecodeTextBlock(bytes).Text)) return TextCheck::kTearLine;
+    if (scanner.Feed(TextBlockText(bytes))) return TextCheck::kTearLine;
   }
   return TextCheck::kNoTearLine;
 }
@@ -274,12 +274,15 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
       plan.ReadFailed = true;
       break;
     }
+    if (end == header_total) {  // the first chunk read holds the file's last header
+      plan.LastNumberRead =
+          DecodeI16(chunk.data() + (count - 1) * kMessageHeaderSize + kHeaderNumberAt);
+    }
     marked.clear();
     for (size_t i = count; i-- > 0;) {
       std::span<uint8_t, kMessageHeaderSize> bytes(chunk.data() + i * kMessageHeaderSize,
                                                    kMessageHeaderSize);
       HeaderSummary h = DecodeHeaderSummary(bytes);
-      if (end == header_total && i == count - 1) plan.LastNumberRead = h.Number;
       if ((h.Attributes & kDeletedBit) != 0 || !IsBoard(h.Board)) continue;
       const KillRule& rule = settings.KillRules[h.Board - 1];
       auto record = static_cast<uint32_t>(first + i);

@@ -126,7 +126,7 @@ MessageHeaderBytes EncodeMessageHeader(const MessageHeader& header) {
 }
 
 TextBlock DecodeTextBlock(std::span<const uint8_t, kTextBlockSize> bytes) {
-  return {DecodePascalText(bytes.data(), kTextBlockChars)};
+  return {std::string(TextBlockText(bytes))};
 }
 
 TextBlockBytes EncodeTextBlock(const TextBlock& block) {

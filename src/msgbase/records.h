@@ -148,6 +148,12 @@ void EncodeMessageHeader(const MessageHeader& header,
 // The record a cleared buffer gives: zero filler.
 MessageHeaderBytes EncodeMessageHeader(const MessageHeader& header);
 
+// The text of a stored block, read in place: the passes over many blocks
+// take it without a copy. Valid while the bytes are.
+inline std::string_view TextBlockText(std::span<const uint8_t, kTextBlockSize> bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data() + 1),
+                          std::min<size_t>(bytes[0], kTextBlockChars));
+}
 TextBlock DecodeTextBlock(std::span<const uint8_t, kTextBlockSize> bytes);
 TextBlockBytes EncodeTextBlock(const TextBlock& block);
 
