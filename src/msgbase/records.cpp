@@ -126,7 +126,7 @@ MessageHeaderBytes EncodeMessageHeader(const MessageHeader& header) {
 }
 
 TextBlock DecodeTextBlock(std::span<const uint8_t, kTextBlockSize> bytes) {
-  return {std::string(TextBlockText(bytes))};
+  return {DecodePascalText(bytes.data(), kTextBlockChars)};
 }
 
 TextBlockBytes EncodeTextBlock(const TextBlock& block) {
