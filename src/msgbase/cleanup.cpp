@@ -13,13 +13,10 @@ namespace {
 constexpr std::string_view kTearLine = "--- Quorvane";
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
-// A record file gathers consecutive writes into one of up to 64 KiB; reads
-// of 64 KiB and more go straight into the caller's buffer.
-constexpr size_t kWindowBytes = 64 * 1024;
-// Two windows' worth of headers per read, so that a read of marked headers
+// Two record windows' worth of headers per read, so that a read of marked headers
 // goes back in two whole writes. Under 128 KiB the buffer comes from the
 // heap; a larger one would be mapped afresh and every page of it faulted in.
-constexpr size_t kHeadersPerRead = 2 * (kWindowBytes / kMessageHeaderSize);
+constexpr size_t kHeadersPerRead = 2 * (kRecordWindowSize / kMessageHeaderSize);
 // Marked headers closer together than this are written as one run, the
 // headers between them with their own bytes: that costs less than a write more.
 constexpr size_t kRunGapHeaders = 16 * 1024 / kMessageHeaderSize;
