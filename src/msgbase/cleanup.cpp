@@ -13,13 +13,10 @@ namespace {
 constexpr std::string_view kTearLine = "--- Quorvane";
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
-// A record file gathers consecutive writes into one of up to 64 KiB; reads
-// of 64 KiB and more go straight into the caller's buffer.
-constexpr size_t kWindowBytes = 64 * 1024;
-// Two windows' worth of headers per read, so that a read of marked headers
+// Two record windows' worth of headers per read, so that a read of marked headers
 // goes back in two whole writes. Under 128 KiB the buffer comes from the
 // heap; a larger one would be mapped afresh and every page of it faulted in.
-constexpr size_t kHeadersPerRead = 2 * (kWindowBytes / kMessageHeaderSize);
+constexpr size_t kHeadersPerRead = 2 * (kRecordWindowSize / kMessageHeaderSize);
 // Marked headers closer together than this are written as one run, the
 // headers between them with their own bytes: that costs less than a write more.
 constexpr size_t kRunGapHeaders = 16 * 1024 / kMessageHeaderSize;
@@ -41,7 +38,7 @@ TextCheck CheckText(Dos& dos, RecordFile& texts, const HeaderSummary& header,
   TextBlockBytes bytes;
   for (uint64_t b = first; b < end; ++b) {
     if (!dos.ReadRecord(texts, bytes)) return TextCheck::kReadFailed;
-    if (scanner.Feed(DecodeTextBlock(bytes).Text)) return TextCheck::kTearLine;
+    if (scanner.Feed(TextBlockText(bytes))) return TextCheck::kTearLine;
   }
   return TextCheck::kNoTearLine;
 }
@@ -274,12 +271,15 @@ DeletionPlan SelectForDeletion(RunContext& run, RecordFile& headers, RecordFile&
       plan.ReadFailed = true;
       break;
     }
+    if (end == header_total) {  // the first chunk read holds the file's last header
+      plan.LastNumberRead =
+          DecodeI16(chunk.data() + (count - 1) * kMessageHeaderSize + kHeaderNumberAt);
+    }
     marked.clear();
     for (size_t i = count; i-- > 0;) {
       std::span<uint8_t, kMessageHeaderSize> bytes(chunk.data() + i * kMessageHeaderSize,
                                                    kMessageHeaderSize);
       HeaderSummary h = DecodeHeaderSummary(bytes);
-      if (end == header_total && i == count - 1) plan.LastNumberRead = h.Number;
       if ((h.Attributes & kDeletedBit) != 0 || !IsBoard(h.Board)) continue;
       const KillRule& rule = settings.KillRules[h.Board - 1];
       auto record = static_cast<uint32_t>(first + i);

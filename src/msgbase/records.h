@@ -5,7 +5,6 @@
 #ifndef QUORVANE_MSGBASE_RECORDS_H_
 #define QUORVANE_MSGBASE_RECORDS_H_
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -132,9 +131,7 @@ inline HeaderSummary DecodeHeaderSummary(std::span<const uint8_t, kMessageHeader
   h.BlockCount = DecodeI16(p + kHeaderBlockCountAt);
   h.Attributes = p[kHeaderAttributesAt];
   h.Board = p[kHeaderBoardAt];
-  size_t date_length = std::min<size_t>(p[kHeaderPostedDateAt], kHeaderPostedDateWidth);
-  h.PostedDate =
-      std::string_view(reinterpret_cast<const char*>(p + kHeaderPostedDateAt + 1), date_length);
+  h.PostedDate = PascalTextView(p + kHeaderPostedDateAt, kHeaderPostedDateWidth);
   return h;
 }
 // Sets DeletedBit in a stored header and changes nothing else.
@@ -148,6 +145,11 @@ void EncodeMessageHeader(const MessageHeader& header,
 // The record a cleared buffer gives: zero filler.
 MessageHeaderBytes EncodeMessageHeader(const MessageHeader& header);
 
+// The text of a stored block, read in place: the passes over many blocks
+// take it without a copy. Valid while the bytes are.
+inline std::string_view TextBlockText(std::span<const uint8_t, kTextBlockSize> bytes) {
+  return PascalTextView(bytes.data(), kTextBlockChars);
+}
 TextBlock DecodeTextBlock(std::span<const uint8_t, kTextBlockSize> bytes);
 TextBlockBytes EncodeTextBlock(const TextBlock& block);
 

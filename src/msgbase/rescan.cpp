@@ -148,8 +148,9 @@ bool AppendBlockTexts(Dos& dos, RecordFile& texts, uint64_t block_total,
   dos.Seek(texts, first);
   if (dos.ReadBlock(texts, *buffer) < count) return false;
   for (size_t b = 0; b < count; ++b) {
-    const uint8_t* block = buffer->data() + b * kTextBlockSize;
-    text->append(reinterpret_cast<const char*>(block + 1), block[0]);
+    std::span<const uint8_t, kTextBlockSize> block(buffer->data() + b * kTextBlockSize,
+                                                   kTextBlockSize);
+    text->append(TextBlockText(block));
   }
   return true;
 }

@@ -8,33 +8,19 @@
 
 #include "msgbase/base_fixture_test.h"
 #include "netmail/netmail.h"
+#include "netmail/testing/packet_bytes.h"
 #include "platform/fault_platform.h"
 
 namespace quorvane {
 namespace {
 
 using testing::BaseBuilder;
+using testing::PutWord;
+using testing::TakeZeroText;
 using testing::TestMessage;
+using testing::WordAt;
 
 constexpr char kPacket[] = "C:\\OUT\\00020009.OUT";  // the requester 2/9
-
-void PutWord(std::string* bytes, uint16_t value) {
-  bytes->push_back(static_cast<char>(value & 0xFF));
-  bytes->push_back(static_cast<char>(value >> 8));
-}
-
-uint16_t WordAt(const std::string& bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               (static_cast<uint8_t>(bytes.at(offset + 1)) << 8));
-}
-
-std::string ZeroText(const std::string& bytes, size_t* at) {
-  size_t end = bytes.find('\0', *at);
-  if (end == std::string::npos) end = bytes.size();
-  std::string text = bytes.substr(*at, end - *at);
-  *at = end + 1;
-  return text;
-}
 
 struct Unpacked {
   uint16_t attributes = 0, cost = 0;
@@ -57,10 +43,10 @@ std::vector<Unpacked> Unpack(const std::string& packet) {
     m.cost = WordAt(packet, at + 12);
     m.date = packet.substr(at + 14, 20);
     at += 34;
-    m.to = ZeroText(packet, &at);
-    m.from = ZeroText(packet, &at);
-    m.subject = ZeroText(packet, &at);
-    m.text = ZeroText(packet, &at);
+    m.to = TakeZeroText(packet, &at);
+    m.from = TakeZeroText(packet, &at);
+    m.subject = TakeZeroText(packet, &at);
+    m.text = TakeZeroText(packet, &at);
     messages.push_back(m);
   }
   EXPECT_EQ(at + 2, packet.size()) << "one end mark, right after the last message";

@@ -19,6 +19,7 @@
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
 #include "netmail/testing/crashmail_sandbox.h"
+#include "netmail/testing/packet_bytes.h"
 #include "platform/dos.h"
 #include "platform/host_platform.h"
 
@@ -27,20 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::PutWord;
+using testing::TakeZeroText;
+using testing::WordAt;
+
 constexpr uint16_t kPrivateBit = 1;
 constexpr uint16_t kSentBit = 8;
 constexpr uint16_t kLocalBit = 256;
 constexpr size_t kPacketHeaderSize = 58;
-
-void PutWord(std::string* bytes, uint16_t value) {
-  bytes->push_back(static_cast<char>(value & 0xFF));
-  bytes->push_back(static_cast<char>(value >> 8));
-}
-
-uint16_t WordAt(const std::string& bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               (static_cast<uint8_t>(bytes.at(offset + 1)) << 8));
-}
 
 // A type 2 packet (FTS-0001) from 2:2/5 to 2:2/9 without password, holding
 // one packed netmail message and the end mark.
@@ -62,15 +57,6 @@ std::string TossPacket(const std::string& text) {
   p.push_back('\0');
   PutWord(&p, 0);
   return p;
-}
-
-// The zero-ended text at *offset; *offset moves behind its zero byte.
-std::string TakeZeroText(const std::string& bytes, size_t* offset) {
-  size_t end = bytes.find('\0', *offset);
-  if (end == std::string::npos) end = bytes.size();
-  std::string text = bytes.substr(*offset, end - *offset);
-  *offset = end + 1;
-  return text;
 }
 
 class NetmailCrashmailTest : public testing::CrashmailSandbox {

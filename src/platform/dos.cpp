@@ -9,7 +9,6 @@ namespace quorvane {
 namespace {
 
 constexpr size_t kTextBufferSize = 64 * 1024;
-constexpr size_t kRecordWindowSize = 64 * 1024;
 constexpr size_t kRandomWindowSize = 4 * 1024;
 // Append looks for a Ctrl-Z only in the file's last 128 bytes, as DOS programs do.
 constexpr uint64_t kAppendScan = 128;

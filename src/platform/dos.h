@@ -25,6 +25,9 @@ class Dos;
 // Longest text line; the rest of a longer line is skipped when reading.
 inline constexpr size_t kMaxTextLine = 255;
 inline constexpr char kCtrlZ = 0x1A;
+// A record file gathers consecutive writes into one of up to this many bytes;
+// a read of this many and more goes straight into the caller's buffer.
+inline constexpr size_t kRecordWindowSize = 64 * 1024;
 
 // An open text file. A file still open when it is destroyed is abandoned:
 // lines not yet written are dropped and a replaced file keeps its old contents.

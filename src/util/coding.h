@@ -19,10 +19,14 @@ inline void EncodeU16(uint8_t* p, uint16_t v) {
 }
 inline void EncodeI16(uint8_t* p, int16_t v) { EncodeU16(p, static_cast<uint16_t>(v)); }
 
-// A length-prefixed text of at most width characters (Pascal string[width]).
-inline std::string DecodePascalText(const uint8_t* p, size_t width) {
+// A length-prefixed text of at most width characters (Pascal string[width]),
+// read in place: valid while the bytes are.
+inline std::string_view PascalTextView(const uint8_t* p, size_t width) {
   size_t length = p[0] < width ? p[0] : width;
-  return std::string(reinterpret_cast<const char*>(p + 1), length);
+  return std::string_view(reinterpret_cast<const char*>(p + 1), length);
+}
+inline std::string DecodePascalText(const uint8_t* p, size_t width) {
+  return std::string(PascalTextView(p, width));
 }
 // Writes the length byte and the characters; the filler behind them is kept.
 inline void EncodePascalText(uint8_t* p, size_t width, std::string_view text) {
