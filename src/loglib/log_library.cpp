@@ -114,7 +114,6 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   Dos& dos = run.dos;
   const char period_letter = run.settings.LogLibPeriod;
   const std::string& library_dir = run.settings.LOGLIBDIR;
-  const uint16_t run_year = run.run_date.Year;
   const std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
 
   RecordFile log;
@@ -131,7 +130,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     CloseReadOnly(dos, log);  // an empty log
     return;
   }
-  while (found && (date = LineDate(type, line, run_year)).empty()) found = reader.Next(&line, &at);
+  while (found && (date = LineDate(type, line, today)).empty()) found = reader.Next(&line, &at);
   const bool last_line = found && reader.AtEnd();
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
     StopBeforeWriting(run, log, log_name, code);
@@ -161,7 +160,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   TextFile library;
   OpenLibrary(dos, library, period.LibraryName);
   while (dos.file_error() == kNoError && reader.Next(&line, &at)) {
-    date = LineDate(type, line, run_year);
+    date = LineDate(type, line, today);
     if (date.empty() || date < period.PeriodEnd) {
       dos.WriteLine(library, line);
       continue;

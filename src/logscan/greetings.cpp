@@ -24,14 +24,25 @@ std::string PrepareCallerName(std::string_view name) {
   return ProperName(trimmed);
 }
 
-// The first word of each entry that names the uploader, joined by ", "; the
-// entries taken are emptied.
+// The uploader of an entry: its text after " By ", without trailing blanks.
+std::string_view EntryUploader(std::string_view entry) {
+  constexpr std::string_view kBy = " By ";
+  size_t by = entry.find(kBy);
+  if (by == std::string_view::npos) return {};
+  std::string_view name = entry.substr(by + kBy.size());
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// The first word of each entry whose uploader is the searched caller, joined
+// by ", "; the entries taken are emptied. The whole name must match: AL X
+// does not take the files of AL XAVIER.
 std::string TakeUploadedFiles(std::string_view search_name,
                               std::vector<std::string>& upload_entries) {
   std::string files;
   for (std::string& entry : upload_entries) {
     if (entry.empty() || search_name.empty() ||
-        entry.find(search_name) == std::string::npos) {
+        UpperText(EntryUploader(entry)) != search_name) {
       continue;
     }
     if (!files.empty()) files += ", ";

@@ -160,9 +160,7 @@ void ExamineEvent(std::string_view event, std::string_view next1, std::string_vi
     bool not_in_user_file = next1 == kNameNotInUserFile;
     // A caller who retyped his name is counted at his next log-on.
     if (not_in_user_file && next2 == kReenteringName) return;
-    if (not_in_user_file && findings->NewCallers.size() < kMaxNewCallers) {
-      findings->NewCallers.push_back(findings->CurrentCaller);
-    }
+    if (not_in_user_file) findings->NewCallers.push_back(findings->CurrentCaller);
     ++findings->CallCount;
     return;
   }
@@ -171,7 +169,6 @@ void ExamineEvent(std::string_view event, std::string_view next1, std::string_vi
   std::string_view word = event.substr(0, blank);
   // UPLOADED and UPLOADING are uploads; UPLOAD and UPLOADS are not.
   if (word.size() < 2 || !word.substr(0, word.size() - 2).starts_with(kUploadWord)) return;
-  if (findings->UploadEntries.size() >= kMaxUploadEntries) return;
   std::string entry = UploadedFileName(event.substr(blank + 1)) + " By " + findings->CurrentCaller;
   if (entry.size() > kMaxUploadEntry) entry.resize(kMaxUploadEntry);
   findings->UploadEntries.push_back(std::move(entry));
@@ -223,12 +220,14 @@ void AnalyseSystemLog(RunContext& run) {
   std::string first_raw;
   if (FindNewPart(run, log, &first_raw)) {
     LogWindow window(dos, log, first_raw);
-    std::string last_stamp;
     for (; window.current().has_value(); window.Advance()) {
-      last_stamp = window.current()->stamp;
+      // A line whose stamp is no date (an empty last line, a line of stars)
+      // cannot mark how far the log was read: the next run would read it all.
+      if (StampKey(window.current()->stamp) != 0) {
+        run.run_state.LastLogStamp = window.current()->stamp;
+      }
       ExamineEvent(window.current()->event, window.following(1), window.following(2), &findings);
     }
-    run.run_state.LastLogStamp = last_stamp;
   }
   dos.Close(log);
   // A read error ends the new part early; the next run goes on from its stamp.
