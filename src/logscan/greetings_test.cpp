@@ -260,7 +260,14 @@ TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
                          "04-Dec-89 10:13  Uploaded C:\\UP\\B.ZIP"});
   f.PutUsers(users);
   f.PutLog(log);
+  f.memory.ClearLog();
   AnalyseSystemLog(f.run);
+  // USERS.BBS is read once for all greetings, not once for each.
+  int user_file_opens = 0;
+  for (const std::string& line : f.memory.log()) {
+    user_file_opens += line.starts_with("open ") && line.ends_with("USERS.BBS");
+  }
+  EXPECT_EQ(user_file_opens, 1);
   auto posted = f.Messages();
   ASSERT_EQ(posted.size(), 522u);
   EXPECT_EQ(posted[519].header.ToName, "Caller No519");

@@ -245,20 +245,30 @@ class NewPartScanner {
 };
 
 void SendGreetings(RunContext& run, LogFindings& findings) {
-  if (!findings.NewCallers.empty() && !run.settings.WELCOMEMSG.empty()) {
-    run.dos.ConsoleLine("Sending messages to new users");
-    for (const std::string& name : findings.NewCallers) SendWelcome(run, name);
+  constexpr std::string_view kBy = " By ";
+  const bool welcome = !findings.NewCallers.empty() && !run.settings.WELCOMEMSG.empty();
+  const bool thanks = !findings.UploadEntries.empty() && !run.settings.UPLOADMSG.empty();
+  // Every caller to be greeted is looked up in one pass over USERS.BBS.
+  std::vector<std::string> names;
+  if (welcome) names = findings.NewCallers;
+  for (const std::string& entry : findings.UploadEntries) {
+    size_t by = entry.find(kBy);
+    if (thanks && by != std::string::npos) names.push_back(entry.substr(by + kBy.size()));
   }
-  if (!findings.UploadEntries.empty() && !run.settings.UPLOADMSG.empty()) {
+  GreetingUsers users(names);
+  if (welcome) {
+    run.dos.ConsoleLine("Sending messages to new users");
+    for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users);
+  }
+  if (thanks) {
     run.dos.ConsoleLine("Sending messages to uploaders");
-    constexpr std::string_view kBy = " By ";
     for (size_t i = 0; i < findings.UploadEntries.size(); ++i) {
       // A thank-you empties every entry it covers, this one included.
       const std::string& entry = findings.UploadEntries[i];
       if (entry.empty()) continue;
       size_t by = entry.find(kBy);
       std::string uploader = by == std::string::npos ? "" : entry.substr(by + kBy.size());
-      SendThanks(run, uploader, findings.UploadEntries);
+      SendThanks(run, uploader, findings.UploadEntries, &users);
     }
   }
 }

@@ -59,6 +59,7 @@ enum class OpenMode {
   kReadWrite,  // existing file, read and write in place
   kAppend,     // existing file, writes go to its end
   kReplace,    // new contents; become the file only when closed (temp + rename)
+  kScratch,    // created or emptied in place and never synced: for a file erased after use
 };
 
 using HostHandle = int;
