@@ -8,7 +8,7 @@
 #include "areamgr/passwords.h"
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/coding.h"
 #include "util/text.h"

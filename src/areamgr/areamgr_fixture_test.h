@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"

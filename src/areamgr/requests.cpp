@@ -7,7 +7,7 @@
 #include "areamgr/area_list.h"
 #include "areamgr/conferences.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "netmail/stamps.h"
 #include "util/text.h"

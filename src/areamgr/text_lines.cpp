@@ -1,6 +1,6 @@
 #include "areamgr/text_lines.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {

@@ -5,7 +5,7 @@
 #include "config/bbs_config.h"
 #include "config/keywords.h"
 #include "config/robot_keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

@@ -1,7 +1,5 @@
-#include <limits>
-
 #include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -10,16 +8,6 @@ namespace quorvane {
 std::string RestWithoutLast(const std::string& value_text) {
   if (value_text.empty()) return {};
   return value_text.substr(0, value_text.size() - 1);
-}
-
-std::optional<int16_t> WholeNumber(std::string_view text) {
-  // A value that would wrap in its 16-bit setting configures something the
-  // operator never wrote; it is no whole number.
-  std::optional<int32_t> n = ReadWholeNumber(text);
-  if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int16_t>(*n);
 }
 
 std::string Cut(std::string_view text, size_t width) {

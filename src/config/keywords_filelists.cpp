@@ -3,7 +3,7 @@
 
 #include "config/control_file.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

@@ -6,8 +6,9 @@
 #include "config/control_file.h"
 #include "config/date_matches.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
-#include "util/directory.h"
+#include "run/run_context.h"
+#include "run/directory.h"
+#include "util/text.h"
 
 namespace quorvane {
 

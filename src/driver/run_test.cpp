@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 

@@ -12,8 +12,8 @@
 #include "areamgr/areamgr_fixture_test.h"
 #include "config/control_file.h"
 #include "driver/run.h"
-#include "driver/run_context.h"
-#include "driver/run_state.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
@@ -103,7 +103,7 @@ struct Job {
 
 // The jobs of a full run in their order; every one is configured here.
 constexpr Job kJobs[] = {
-    {"file lists", MakeFileLists},       {"log analysis", AnalyseSystemLog},
+    {"file lists", RunFileListJobs},       {"log analysis", AnalyseSystemLog},
     {"file robot", RunFileRobot},        {"area manager", RunAreaManager},
     {"run state", WriteRunState},        {"cleanup", CleanMessageBase},
     {"log library", LogLibrary},

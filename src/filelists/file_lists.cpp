@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "filelists/area_directory.h"
 #include "filelists/boxed_line.h"
 #include "filelists/catalogue_line.h"
@@ -14,8 +15,6 @@
 #include "filelists/list_output.h"
 #include "filelists/top_list.h"
 #include "platform/dos_names.h"
-#include "users/mark_users.h"
-#include "users/purge.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -39,7 +38,7 @@ struct FileDate {
 class FileListJob {
  public:
   explicit FileListJob(RunContext& run) : run_(run), s_(run.settings), dos_(run.dos) {}
-  void Run();
+  std::optional<TopTable> Run();
 
  private:
   void CreateOrStop(TextFile& file, const std::string& name);
@@ -216,7 +215,7 @@ void FileListJob::EndOkFile() {
   TakeIoError(run_);
 }
 
-void FileListJob::Run() {
+std::optional<TopTable> FileListJob::Run() {
   std::string intro = "Creating list of download files";
   if (!s_.OKFILE.empty()) intro += ", and okfile";
   if (!s_.NEWFILES.empty()) intro += ", and list of new files";
@@ -245,18 +244,14 @@ void FileListJob::Run() {
   ReportLine(run_, "I've found " + std::to_string(run_totals_.bytes / 1024) + " Kilobytes in " +
                        std::to_string(run_totals_.files) + " files..");
   ReportLine(run_, "");
-
-  if (top_) WriteDownloadTop(run_, *top_);
-  top_.reset();
-  if (!s_.MarkUserRules.empty() || !s_.SpecialLists.empty()) MarkAndListUsers(run_);
-  if (s_.PURGEUSER) PurgeUsers(run_);
+  return std::move(top_);
 }
 
 }  // namespace
 
-void MakeFileLists(RunContext& run) {
+std::optional<TopTable> MakeFileLists(RunContext& run) {
   FileListJob job(run);
-  job.Run();
+  return job.Run();
 }
 
 }  // namespace quorvane

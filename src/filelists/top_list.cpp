@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "logscan/greetings.h"
 #include "platform/dos.h"
 #include "util/dates.h"

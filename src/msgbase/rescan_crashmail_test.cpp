@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/base_fixture_test.h"
 #include "msgbase/rescan.h"
 #include "netmail/netmail.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/coding.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/text.h"
 

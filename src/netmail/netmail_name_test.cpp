@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"

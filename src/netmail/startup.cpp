@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 
 namespace quorvane {

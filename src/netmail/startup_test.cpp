@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 #include "platform/testing/real_time_ticks.h"

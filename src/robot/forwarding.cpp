@@ -4,13 +4,12 @@
 #include <tuple>
 #include <vector>
 
-#include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "robot/file_copy.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 

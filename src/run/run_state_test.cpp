@@ -1,8 +1,8 @@
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {

@@ -1,8 +1,8 @@
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {

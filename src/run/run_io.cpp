@@ -1,4 +1,4 @@
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -1,16 +1,16 @@
 // The run context: what every job reads about the current run, and the
 // operations through which jobs talk to the operator and handle file errors.
-#ifndef QUORVANE_DRIVER_RUN_CONTEXT_H_
-#define QUORVANE_DRIVER_RUN_CONTEXT_H_
+#ifndef QUORVANE_RUN_RUN_CONTEXT_H_
+#define QUORVANE_RUN_RUN_CONTEXT_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
-#include "driver/run_state.h"
-#include "netmail/delay.h"
 #include "platform/dos.h"
+#include "run/delay_calibration.h"
+#include "run/run_state.h"
+#include "run/settings.h"
 
 namespace quorvane {
 
@@ -51,4 +51,4 @@ void NoteIoError(RunContext& run);
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_DRIVER_RUN_CONTEXT_H_
+#endif  // QUORVANE_RUN_RUN_CONTEXT_H_

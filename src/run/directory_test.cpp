@@ -1,10 +1,10 @@
-#include "util/directory.h"
+#include "run/directory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 

@@ -1,8 +1,8 @@
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 #include <algorithm>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 
 namespace quorvane {

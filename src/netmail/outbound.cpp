@@ -1,6 +1,6 @@
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {
