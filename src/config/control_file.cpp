@@ -89,14 +89,14 @@ void ReadControlFile(RunContext& run, const std::vector<std::string>& args) {
   bool opened = false;
   if (!name.empty()) {
     run.dos.OpenText(file, name);
-    opened = TakeIoError(run) == 0;
+    opened = TakeIoError(run) == kNoError;
   }
   if (!opened) FatalError(run, "THE CONTROL FILE \"" + name + "\" WAS NOT FOUND");
 
   std::string line;
   while (run.dos.ReadLine(file, &line)) HandleLine(run, line);
   run.dos.Close(file);
-  TakeIoError(run);
+  DropIoError(run, "a control file that fails part way configures what was read");
 
   CheckSettings(run);
   run.dos.ConsoleLine("Memory left : " + std::to_string(run.dos.FreeMemory()) + " bytes");

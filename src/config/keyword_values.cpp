@@ -18,9 +18,9 @@ bool FileOpens(RunContext& run, const std::string& name) {
   if (name.empty()) return false;
   TextFile file;
   run.dos.OpenText(file, name);
-  if (TakeIoError(run) != 0) return false;
+  if (TakeIoError(run) != kNoError) return false;
   run.dos.Close(file);
-  TakeIoError(run);
+  DropIoError(run, "the file opened, which is all that is asked");
   return true;
 }
 

@@ -21,7 +21,7 @@ void ReadDirectory(RunContext& run, std::string* value, std::string* dir, size_t
                    std::string_view after) {
   if (!dir->empty()) FatalError(run, once_message);
   *dir = Cut(FirstWord(value), width);
-  if (DirectoryExists(run, dir) != 0) {
+  if (DirectoryExists(run, dir) != kNoError) {
     FatalError(run, std::string(before) + *dir + std::string(after));
   }
 }

@@ -47,11 +47,11 @@ void OpenReport(RunContext& run) {
   if (!run.ActionText.empty()) {
     // A robot run adds to the report of the last full run.
     run.dos.AppendText(run.report, name);
-    if (TakeIoError(run) != 0) run.dos.CreateText(run.report, name);
+    if (TakeIoError(run) != kNoError) run.dos.CreateText(run.report, name);
   } else {
     run.dos.CreateText(run.report, name);
   }
-  if (TakeIoError(run) != 0 || !run.report.is_open()) {
+  if (TakeIoError(run) != kNoError || !run.report.is_open()) {
     FatalError(run, "THE LOGFILE COULD NOT BE MADE");
   }
   std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
@@ -73,7 +73,7 @@ void RunJobs(RunContext& run) {
 void CloseReport(RunContext& run) {
   if (!run.report.is_open()) return;
   run.dos.Close(run.report);
-  run.dos.TakeFileError();  // taken and not reported
+  run.dos.DropFileError("the report's close ends the run: nobody is left to tell");
 }
 
 }  // namespace

@@ -70,17 +70,17 @@ class FileListJob {
 
 void FileListJob::CreateOrStop(TextFile& file, const std::string& name) {
   dos_.CreateText(file, name);
-  if (TakeIoError(run_) != 0) FatalError(run_, "ERROR WHILE OPENING \"" + name + "\"");
+  if (TakeIoError(run_) != kNoError) FatalError(run_, "ERROR WHILE OPENING \"" + name + "\"");
 }
 
 bool FileListJob::CopyLines(ListOutput& out, const std::string& path) {
   TextFile file;
   dos_.OpenText(file, path);
-  if (TakeIoError(run_) != 0) return false;
+  if (TakeIoError(run_) != kNoError) return false;
   std::string line;
   while (dos_.ReadLine(file, &line)) out.Line(line);
   dos_.Close(file);
-  TakeIoError(run_);
+  DropIoError(run_, "a file that fails part way is copied as far as it reads");
   return true;
 }
 
@@ -127,7 +127,7 @@ void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header,
                                 Totals* totals) {
   TextFile catalogue;
   dos_.OpenText(catalogue, area.AreaPath + "\\FILES.BBS");
-  if (TakeIoError(run_) != 0) return;  // no catalogue: no entries
+  if (TakeIoError(run_) != kNoError) return;  // no catalogue: no entries
   AreaDirectory directory(dos_, area.AreaPath);
   const std::string missing_date(s_.FILEDATE.size(), ' ');
   bool any_new = false;
@@ -163,7 +163,7 @@ void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header,
     }
   }
   dos_.Close(catalogue);
-  TakeIoError(run_);
+  DropIoError(run_, "a catalogue that fails part way is listed as far as it reads");
 }
 
 void FileListJob::ListArea(const FileArea& area) {
@@ -202,7 +202,7 @@ void FileListJob::EndDownloadList() {
   list_->Line("                This list was Created using Quorvane v" + run_.VersionText);
   if (list_file_.is_open()) {
     dos_.Close(list_file_);
-    TakeIoError(run_);
+    DropIoError(run_, "a list that cannot be written leaves the old one");
   }
   dos_.ConsoleLine("");  // ends the progress marks
 }
@@ -212,7 +212,7 @@ void FileListJob::EndOkFile() {
     dos_.ConsoleLine("THE \"MOREOK\"-FILE \"" + s_.MOREOK + "\" COULD NOT BE OPENED -- SKIPPED");
   }
   dos_.Close(ok_file_);
-  TakeIoError(run_);
+  DropIoError(run_, "an OK file that cannot be written leaves the old one");
 }
 
 std::optional<TopTable> FileListJob::Run() {
@@ -239,7 +239,7 @@ std::optional<TopTable> FileListJob::Run() {
   if (ok_) EndOkFile();
   if (news_) {
     dos_.Close(new_files_);
-    TakeIoError(run_);
+    DropIoError(run_, "a new-files list that cannot be written leaves the old one");
   }
   ReportLine(run_, "I've found " + std::to_string(run_totals_.bytes / 1024) + " Kilobytes in " +
                        std::to_string(run_totals_.files) + " files..");

@@ -318,7 +318,7 @@ TEST_F(FileListsTest, FailedListWriteKeepsTheOldListAndTheJobGoesOn) {
             Text({"C:\\FILES\\NEW\\*.*", "C:\\FILES\\OLD\\*.*", "C:\\FILES\\ONE\\*.*",
                   "C:\\FILES\\NOCAT\\*.*"}));
   EXPECT_EQ(platform.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(faulty_run), 0) << "no code is left for the next job";
+  EXPECT_EQ(TakeIoError(faulty_run), kNoError) << "no code is left for the next job";
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* pa
     dos.Seek(packet->file, packet->end_mark_at);
   } else {
     if (packet->file.is_open()) dos.Close(packet->file);
-    dos.TakeFileError();
+    dos.DropFileError("an unusable packet is begun anew");
     packet->fresh = true;
     const DateTimeStamp now = ReadClock(dos);
     PacketHeader header;

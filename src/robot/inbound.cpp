@@ -33,7 +33,7 @@ bool IsListed(RunContext& run, const std::string& catalogue, std::string_view na
   std::string line;
   while (!listed && run.dos.ReadLine(file, &line)) listed = CatalogueLineLists(line, name);
   if (file.is_open()) run.dos.Close(file);
-  run.dos.TakeFileError();  // a missing catalogue is simply one that lists nothing
+  run.dos.DropFileError("a missing catalogue is simply one that lists nothing");
   return listed;
 }
 

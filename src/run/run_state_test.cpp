@@ -57,7 +57,7 @@ TEST(RunState, ReadTakesDefaultsForMissingOrShortFile) {
     ReadRunState(run);
     EXPECT_EQ(run.run_state.LastLogStamp, c.want_stamp) << c.name;
     EXPECT_EQ(run.run_state.LastRunStamp.Year, c.want_year) << c.name;
-    EXPECT_EQ(TakeIoError(run), 0) << c.name;
+    EXPECT_EQ(TakeIoError(run), kNoError) << c.name;
     EXPECT_EQ(platform.console(), "") << c.name;
   }
 }
