@@ -1,26 +1,20 @@
-# Writers of netmail message files and CONFIG.BBS for the areamgr_* cases,
-# from readable field values, little-endian as the mailers lay them out.
-source "$SCENARIO_LIB/msgbase.sh"  # _byte and _le16
-
-# _zero_text TEXT WIDTH: the characters, then zero bytes up to the width.
-_zero_text() { local LC_ALL=C; printf '%s' "$1"; head -c $(( $2 - ${#1} )) /dev/zero; }
+# Netmail message files and CONFIG.BBS for the areamgr_* cases, from readable
+# field values through the fixture writer.
+source "$SCENARIO_LIB/msgbase.sh"
 
 # netmail_bytes SEP FROM TO SUBJECT DATE ONET ONODE DNET DNODE ATTR [LINE...]:
-# a message file on stdout; its lines joined by SEP (printf escapes), then a
-# zero byte. Lines may hold printf escapes (\001 for a kludge).
+# a message file on stdout; its lines joined by SEP, then a zero byte. SEP and
+# the lines may hold backslash escapes (\001 for a kludge).
 netmail_bytes() {
-  local LC_ALL=C sep=$1 from=$2 to=$3 subject=$4 date=$5 onet=$6 onode=$7 dnet=$8 dnode=$9
-  local attr=${10} first=1 line
+  local sep=$1 from=$2 to=$3 subject=$4 date=$5 orig=$6/$7 dest=$8/$9 attributes=${10} text=
   shift 10
-  _zero_text "$from" 36; _zero_text "$to" 36; _zero_text "$subject" 72; _zero_text "$date" 20
-  _le16 0; _le16 "$dnode"; _le16 "$onode"; _le16 0; _le16 "$onet"; _le16 "$dnet"
-  head -c 8 /dev/zero; _le16 0; _le16 "$attr"; _le16 0
+  local line first=1
   for line in "$@"; do
-    [ "$first" = 1 ] || printf "$sep"
-    printf -- "$line"
-    first=0
+    [ "$first" = 1 ] || text+=$sep
+    text+=$line first=0
   done
-  _byte 0
+  fixture netmail - <<< "netmail from=$(fx "$from") to=$(fx "$to") subject=$(fx "$subject") \
+date=$(fx "$date") orig=$orig dest=$dest attributes=$attributes text=$(fx_esc "$text")"
 }
 
 # put_request FILE FROM ONET/ONODE SUBJECT [LINE...]: a request of a caller's
@@ -47,12 +41,9 @@ expect_netmail() {
 # expect_received FILE: the request is written back with only its received bit added.
 expect_received() {
   local snap="$BBS/.snap.$(basename "$1")"
-  printf '\x04' | dd of="$snap" bs=1 seek=186 conv=notrunc status=none
+  fixture netmail "$snap" <<< received
   cmp -s "$snap" "$BBS/$1" || fail "$1 is not the request with its received bit"
 }
 
 # put_own_address NET NODE: a CONFIG.BBS record of 9711 bytes for this system's address.
-put_own_address() {
-  head -c 9711 /dev/zero > "$BBS/CONFIG.BBS"
-  { _le16 "$1"; _le16 "$2"; } | dd of="$BBS/CONFIG.BBS" bs=1 seek=600 conv=notrunc status=none
-}
+put_own_address() { put_fixture config CONFIG.BBS <<< "config net=$1 node=$2"; }
