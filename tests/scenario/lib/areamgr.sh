@@ -1,21 +1,7 @@
 # Netmail message files and CONFIG.BBS for the areamgr_* cases, from readable
 # field values through the fixture writer.
 source "$SCENARIO_LIB/msgbase.sh"
-
-# netmail_bytes SEP FROM TO SUBJECT DATE ONET ONODE DNET DNODE ATTR [LINE...]:
-# a message file on stdout; its lines joined by SEP, then a zero byte. SEP and
-# the lines may hold backslash escapes (\001 for a kludge).
-netmail_bytes() {
-  local sep=$1 from=$2 to=$3 subject=$4 date=$5 orig=$6/$7 dest=$8/$9 attributes=${10} text=
-  shift 10
-  local line first=1
-  for line in "$@"; do
-    [ "$first" = 1 ] || text+=$sep
-    text+=$line first=0
-  done
-  fixture netmail - <<< "netmail from=$(fx "$from") to=$(fx "$to") subject=$(fx "$subject") \
-date=$(fx "$date") orig=$orig dest=$dest attributes=$attributes text=$(fx_esc "$text")"
-}
+source "$SCENARIO_LIB/netmail.sh"  # netmail_bytes
 
 # put_request FILE FROM ONET/ONODE SUBJECT [LINE...]: a request of a caller's
 # mailer (CR line ends) to Quorvane at 2/1, received bit clear.

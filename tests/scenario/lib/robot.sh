@@ -1,6 +1,7 @@
 # Writers for the file robot scenarios: a CONFIG.BBS with this system's
 # address and SysOp, and the bytes a netmail notice must have, built from
 # readable field values. Sourced by the robot_* cases.
+source "$SCENARIO_LIB/netmail.sh"  # netmail_bytes
 
 # put_bbs_config NET NODE SYSOPNAME: a CONFIG.BBS record of 9711 bytes.
 put_bbs_config() {
@@ -10,13 +11,7 @@ put_bbs_config() {
 # notice_bytes DATE ORIGNET ORIGNODE DESTNET DESTNODE ATTRIBUTES FROM [LINE...]:
 # the netmail file of a forwarding notice to the SysOp: the header, the lines
 # joined by CR LF, and the closing zero byte.
-notice_bytes() {
-  local date=$1 orig=$2/$3 dest=$4/$5 attributes=$6 from=$7 text
-  shift 7
-  text=$(printf '%s\r\n' "$@"; echo x); text=${text%$'\r\nx'}
-  fixture netmail - <<< "netmail from=$(fx "$from") to=SysOp subject=\"Net file\" \
-date=$(fx "$date") orig=$orig dest=$dest attributes=$attributes text=$(fx "$text")"
-}
+notice_bytes() { netmail_bytes '\r\n' "$7" SysOp "Net file" "$1" "$2" "$3" "$4" "$5" "$6" "${@:8}"; }
 
 # expect_notice FILE ARGS...: FILE holds exactly the bytes notice_bytes ARGS gives.
 expect_notice() {
