@@ -27,14 +27,7 @@ hex_of() { od -An -v -tx1 "$BBS/$1" | tr -d ' \n'; }
 # host path (- for stdout). put_fixture FORMAT FILE writes a BBS file.
 fixture() { "$FIXTURE" "$@" || fail "fixture writer failed: $*"; }
 put_fixture() { mkdir -p "$(dirname "$BBS/$2")"; fixture "$1" "$BBS/$2"; }
-# fx TEXT: TEXT as one quoted value of a fixture line, every byte as given;
-# fx_esc TEXT keeps its backslash escapes (\r, \001) for the writer to read.
-fx() {
-  local t=${1//\\/\\\\}
-  t=${t//\"/\\\"}; t=${t//$'\r'/\\r}; t=${t//$'\n'/\\n}
-  printf '"%s"' "$t"
-}
-fx_esc() { printf '"%s"' "${1//\"/\\\"}"; }
+source "$(dirname "$(realpath "$0")")/../../tools/fixture/quote.sh"  # fx, fx_esc
 
 # run_quorvane 'YYYY-MM-DD hh:mm:ss' [args...]: runs in $BBS, console to $CONSOLE.
 run_quorvane() {
