@@ -263,7 +263,7 @@ TEST_F(RunAreaManagerTest, LongNotificationThatNoLeaveAsksForIsNotWritten) {
   ASSERT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
   for (const char* name : {"2.MSG", "3.MSG"}) {
     EXPECT_EQ(Message(name)->ToName, "Joe Sysop") << name;
-    EXPECT_EQ(Message(name)->Attributes, KillSentBit) << name;
+    EXPECT_EQ(Message(name)->Attributes, KillSentBit | LocalBit) << name;
   }
   EXPECT_EQ(Text("2.MSG").size(), 300u);
   EXPECT_EQ(Text("3.MSG").back(), "");

@@ -93,7 +93,7 @@ std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const Forwar
   notice->OriginNode = run.bbs_config.OwnNode;
   notice->DestinationNet = node.Net;
   notice->DestinationNode = node.Node;
-  notice->Attributes = KillSentBit;
+  notice->Attributes = KillSentBit | LocalBit;
   // The bits follow the letter only: a node without one is held but gets neither.
   if (node.Flavour == 'H') SetAttribute(&notice->Attributes, HoldBit, true);
   if (node.Flavour == 'C') SetAttribute(&notice->Attributes, CrashBit, true);

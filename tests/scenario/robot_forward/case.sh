@@ -85,13 +85,13 @@ expect_absent IN/NEW.ZIP
   fail "FWD/NEW.ZIP is dated $(TZ=UTC stat -c %y "$BBS/FWD/NEW.ZIP")"
 [ -f "$BBS/IN/README.TXT" ] || fail "IN/README.TXT was moved"
 D=' 4 Dec 89 12:00:00'
-expect_notice MAIL/8.MSG "$D" 2 9 2 5 128 "Sam Sysop" Hello, \
+expect_notice MAIL/8.MSG "$D" 2 9 2 5 384 "Sam Sysop" Hello, \
   'FRESH.ZIP is waiting for you (FRESH.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/9.MSG "$D" 2 9 2 6 130 "Sam Sysop" Hello, \
+expect_notice MAIL/9.MSG "$D" 2 9 2 6 386 "Sam Sysop" Hello, \
   'FRESH.ZIP is waiting for you (FRESH.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/10.MSG "$D" 2 9 2 5 128 "Sam Sysop" Hello, \
+expect_notice MAIL/10.MSG "$D" 2 9 2 5 384 "Sam Sysop" Hello, \
   'NEW.ZIP is waiting for you (NEW.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/11.MSG "$D" 2 9 2 6 130 "Sam Sysop" Hello, \
+expect_notice MAIL/11.MSG "$D" 2 9 2 6 386 "Sam Sysop" Hello, \
   'NEW.ZIP is waiting for you (NEW.ZIP).' '' '--- Quorvane 1.0'
 expect_absent MAIL/12.MSG
 expect_hex QUORVANE.DAT <<'T'

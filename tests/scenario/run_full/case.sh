@@ -112,7 +112,7 @@ expect_absent 'QUORVANE.$$$'
 # The robot's notice and the area manager's reply, both from 2/1; the robot's
 # notice is no request, so the area manager answers only 1.MSG.
 D=' 4 Dec 89  9:05:30'
-expect_notice NET/2.MSG "$D" 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
+expect_notice NET/2.MSG "$D" 2 1 2 5 384 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
 expect_request_answered NET/3.MSG "$D"
 expect_robot_outbound
 

@@ -18,7 +18,7 @@ C:\FWD\SEND.ZIP                TO 2/5.
 Requested FILES from 2/7
 T
 D=' 4 Dec 89 12:00:00'
-expect_notice NET/2.MSG "$D" 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
+expect_notice NET/2.MSG "$D" 2 1 2 5 384 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
 expect_request_answered NET/3.MSG "$D"
 expect_text OUT/00020005.HLO <<'T'
 C:\FWD\SEND.ZIP
