@@ -37,4 +37,13 @@ void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_vie
   run.dos.TakeFileError();
 }
 
+void EnsureFlowFile(RunContext& run, std::string_view file_name) {
+  NoteIoError(run);
+  TextFile file;
+  run.dos.AppendText(file, file_name);
+  if (run.dos.TakeFileError() != kNoError) run.dos.CreateText(file, file_name);
+  run.dos.Close(file);
+  run.dos.TakeFileError();
+}
+
 }  // namespace quorvane

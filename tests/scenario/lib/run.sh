@@ -119,14 +119,14 @@ T
 }
 
 # expect_robot_outbound: that first robot run queued SEND.ZIP on hold for 2/5
-# and the request of FILES from 2/7.
+# and the request of FILES from 2/7 (the mailer sends the request list by
+# itself; the empty flow file makes it call).
 expect_robot_outbound() {
   expect_text OUT/00020005.HLO <<'T'
 C:\FWD\SEND.ZIP
 T
-  expect_text OUT/00020007.FLO <<'T'
-C:\OUT\00020007.REQ
-T
+  [ -f "$BBS/OUT/00020007.FLO" ] && [ ! -s "$BBS/OUT/00020007.FLO" ] ||
+    fail "OUT/00020007.FLO should exist and be empty"
   expect_text OUT/00020007.REQ <<'T'
 FILES
 T
