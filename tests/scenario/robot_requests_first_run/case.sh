@@ -36,5 +36,5 @@ T
   fail "OUT/00020005.FLO should exist and be empty"
 expect_hex QUORVANE.DAT <<'T'
 0f 30 31 2d 4a 41 4e 2d 38 30 20 30 30 3a 30 30
-c5 07 0c 00 04 00 0c 00 00 00 00 00
+c5 07 0c 00 04 00 0b 00 3b 00 3b 00
 T

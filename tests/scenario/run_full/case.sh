@@ -137,7 +137,7 @@ T
 # The last analysed stamp, then the clock of the run.
 expect_hex QUORVANE.DAT <<'T'
 0f 30 34 2d 44 65 63 2d 38 39 20 30 38 3a 32 31
-c5 07 0c 00 04 00 09 00 05 00 1e 00
+c5 07 0c 00 04 00 09 00 05 00 1d 00
 T
 expect_changed_only REPORT.TXT FILES.LST NEWFILES.LST TOP.LST USERS.BBS \
   MSGHDR.BBS MSGTXT.BBS MSGIDX.BBS MSGTOIDX.BBS MSGINFO.BBS NET/1.MSG NET/2.MSG NET/3.MSG \
@@ -187,5 +187,5 @@ write_info "$want" 1 5 2 2=1 5=1
 expect_base "$want"
 expect_hex QUORVANE.DAT <<'T'
 0f 30 34 2d 44 65 63 2d 38 39 20 32 32 3a 30 30
-c5 07 0c 00 05 00 09 00 00 00 00 00
+c5 07 0c 00 05 00 08 00 3b 00 3b 00
 T

@@ -25,7 +25,7 @@ expect_notice NET/2.MSG ' 4 Dec 89 12:00:00' 2 1 2 5 384 'Erik Hansen' 'SEND.ZIP
 expect_robot_outbound
 expect_hex QUORVANE.DAT <<'T'
 0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 04 00 0c 00 00 00 00 00
+c5 07 0c 00 04 00 0b 00 3b 00 3b 00
 T
 # No list, no user, log, message base, area or log library file is touched;
 # OUTPUTFILE is not even created.
@@ -58,6 +58,6 @@ expect_notice NET/3.MSG ' 4 Dec 89 13:00:00' 2 1 2 5 384 'Erik Hansen' 'LATE.ZIP
   '' '--- Quorvane 1.0'
 expect_hex QUORVANE.DAT <<'T'
 0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 04 00 0d 00 00 00 00 00
+c5 07 0c 00 04 00 0c 00 3b 00 3b 00
 T
 expect_changed_only REPORT.TXT QUORVANE.DAT NET/3.MSG OUT/00020005.HLO
