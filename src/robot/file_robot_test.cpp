@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "robot/forward_steps.h"
 #include "robot/robot_test_fixture.h"
 

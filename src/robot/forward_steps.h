@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "platform/platform.h"
 
 namespace quorvane {

@@ -1,7 +1,7 @@
 // Names of a node's files in the mailer's outbound directory, and the one way
 // lines are added to its flow and request files.
-#ifndef QUORVANE_ROBOT_OUTBOUND_H_
-#define QUORVANE_ROBOT_OUTBOUND_H_
+#ifndef QUORVANE_NETMAIL_OUTBOUND_H_
+#define QUORVANE_NETMAIL_OUTBOUND_H_
 
 #include <cstdint>
 #include <string>
@@ -36,4 +36,4 @@ void EnsureFlowFile(RunContext& run, std::string_view file_name);
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_ROBOT_OUTBOUND_H_
+#endif  // QUORVANE_NETMAIL_OUTBOUND_H_
