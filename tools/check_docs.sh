@@ -14,6 +14,10 @@ for page in "$doc/quorvane.1" "$doc/quorvane.ctl.5"; do
   out=$(mandoc -Tlint "$page" 2>&1) || fail "mandoc -Tlint on $page: $out"
   [ -z "$out" ] || fail "mandoc on $page: $out"
 done
+# Every keyword of the control file has its entry in quorvane.ctl(5).
+for keyword in $(grep -ho 'Keyword{"[A-Z]*"' "$top"/src/config/*.cpp | sed 's/Keyword{"\(.*\)"/\1/'); do
+  grep -Eq "^\.BI? $keyword( |\$)" "$doc/quorvane.ctl.5" || fail "quorvane.ctl(5) has no entry for $keyword"
+done
 # The plain example is the commented one without its comments and blank lines.
 cmp -s <(grep -v -e '^;' -e '^$' "$top/examples/QUORVANE.CTL.commented") "$top/examples/QUORVANE.CTL" ||
   fail "examples/QUORVANE.CTL is not examples/QUORVANE.CTL.commented without its comments"

@@ -90,8 +90,8 @@ int16_t OverlayPlatform::Touch(std::string_view dos_path, Node** node, std::stri
       fresh.original = bytes;
       fresh.data = std::make_shared<std::string>(std::move(bytes));
       fresh.source = key;
-      host_.GetFileTime(dos_path, &fresh.time);
     }
+    host_.GetFileTime(dos_path, &fresh.time);
   }
   order_.push_back(key);
   *node = &nodes_.emplace(key, std::move(fresh)).first->second;
