@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "msgbase/records.h"
 #include "platform/dos_names.h"
 #include "users/user_record.h"

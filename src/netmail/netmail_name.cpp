@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/text.h"
 
@@ -39,7 +39,7 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
     if (number >= candidate) candidate = number + 1;
   }
   if (code != kNoError && code != kFileNotFound && code != kNoMoreFiles &&
-      run.PendingIoError == 0) {
+      run.PendingIoError == kNoError) {
     run.PendingIoError = code;
   }
   return (prefix + std::to_string(candidate) + ".MSG").substr(0, kMaxText);

@@ -291,8 +291,14 @@ int16_t OverlayPlatform::FindFiles(std::string_view pattern, uint8_t attribute_m
     if (node.read_only) attributes |= kAttrReadOnly;
     merged.push_back(DirEntry{name, attributes, node.time, node.dir ? 0 : node.data->size()});
   }
+  // Ordered as the host orders a search: bytewise, an exact name's own spelling first.
   std::sort(merged.begin(), merged.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  if (!HasWildcard(name_pattern)) {
+    auto exact = std::find_if(merged.begin(), merged.end(),
+                              [&](const DirEntry& e) { return e.name == name_pattern; });
+    if (exact != merged.end()) std::rotate(merged.begin(), exact, exact + 1);
+  }
   *entries = std::move(merged);
   return entries->empty() ? kNoMoreFiles : kNoError;
 }
