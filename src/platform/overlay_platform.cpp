@@ -37,6 +37,11 @@ std::string_view LastComponent(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// Modes whose contents become the file only on Close.
+bool Replaces(OpenMode mode) {
+  return mode != OpenMode::kRead && mode != OpenMode::kReadWrite && mode != OpenMode::kAppend;
+}
+
 std::string_view ParentOf(std::string_view path) {
   size_t cut = path.find_last_of('/');
   if (cut == std::string_view::npos) return {};
@@ -125,7 +130,7 @@ int16_t OverlayPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   if (node->dir || (node->present && node->read_only)) return kAccessDenied;
   if (LastComponent(node->host_path).empty()) return kAccessDenied;
   Bytes data;
-  if (mode == OpenMode::kReplace) {
+  if (Replaces(mode)) {
     data = std::make_shared<std::string>();  // becomes the file on Close
   } else {
     if (!node->present) return kFileNotFound;
@@ -157,7 +162,7 @@ int16_t OverlayPlatform::WriteAt(HostHandle handle, uint64_t offset,
   std::string& bytes = *file->data;
   if (bytes.size() < offset + data.size()) bytes.resize(offset + data.size());
   std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-  if (file->mode != OpenMode::kReplace) nodes_.at(file->key).time = Now();
+  if (!Replaces(file->mode)) nodes_.at(file->key).time = Now();
   return kNoError;
 }
 
@@ -174,7 +179,7 @@ int16_t OverlayPlatform::Truncate(HostHandle handle, uint64_t size) {
   if (file == nullptr) return kInvalidHandle;
   if (file->mode == OpenMode::kRead) return kAccessDenied;
   file->data->resize(size);
-  if (file->mode != OpenMode::kReplace) nodes_.at(file->key).time = Now();
+  if (!Replaces(file->mode)) nodes_.at(file->key).time = Now();
   return kNoError;
 }
 
@@ -184,7 +189,7 @@ int16_t OverlayPlatform::Close(HostHandle handle) {
   OpenFile file = std::move(entry->second);
   open_files_.erase(entry);
   if (file.host) return host_.Close(handle);
-  if (file.mode == OpenMode::kReplace) {
+  if (Replaces(file.mode)) {
     Node& node = nodes_.at(file.key);
     node.present = true;
     node.data = std::move(file.data);
