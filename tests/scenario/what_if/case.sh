@@ -13,54 +13,72 @@ run_quorvane '1989-12-04 09:05:30' --what-if
 expect_tree_unchanged
 normalised_console > "$BBS/.sums/what-if.console"
 listing=$(sed -n '/^What if: /,$p' "$BBS/.sums/what-if.console" | sed "s|$BBS/||g")
-want_listing=$(cat <<'T'
-What if: 24 changes, none made on the host
-  created   FILES.LST  0 -> 503 bytes
-  replaced  REPORT.TXT  11 -> 651 bytes
-  created   NEWFILES.LST  0 -> 362 bytes
-  created   TOP.LST  0 -> 360 bytes
-  replaced  USERS.BBS  474 -> 316 bytes, 1 record of 158 bytes changed
-  replaced  MSGINFO.BBS  406 -> 406 bytes, 1 record of 406 bytes changed
-  appended  MSGTOIDX.BBS  108 -> 180 bytes, 2 records of 36 bytes changed
-  replaced  MSGIDX.BBS  9 -> 15 bytes, 4 records of 3 bytes changed
-  appended  MSGTXT.BBS  768 -> 1280 bytes, 2 records of 256 bytes changed
-  replaced  MSGHDR.BBS  561 -> 935 bytes, 4 records of 187 bytes changed
-  renamed   IN/GOT.ZIP -> FWD/GOT.ZIP  7 -> 7 bytes
-  created   OUT/00020005.HLO  0 -> 33 bytes
-  created   NET/2.MSG  0 -> 233 bytes
-  created   NET/3.MSG  0 -> 234 bytes
-  created   OUT/00020007.FLO  0 -> 21 bytes
-  created   OUT/00020007.REQ  0 -> 7 bytes
-  created   NET/4.MSG  0 -> 392 bytes
-  replaced  NET/1.MSG  202 -> 202 bytes
-  replaced  AREAS.BBS  42 -> 44 bytes
-  created   QUORVANE.DAT  0 -> 28 bytes, 1 record of 28 bytes changed
-  replaced  SYSTEM.LOG  300 -> 216 bytes
-  created   LIB/19891203.DAY  0 -> 84 bytes
-  replaced  BT.LOG  82 -> 36 bytes
-  created   LIB/19891203.BT  0 -> 48 bytes
+# What changes and how; the sizes and record counts are checked against the
+# real run below, so that a change of what a job writes does not touch this.
+want_changes=$(cat <<'T'
+created FILES.LST
+replaced REPORT.TXT
+created NEWFILES.LST
+created TOP.LST
+replaced USERS.BBS
+replaced MSGINFO.BBS
+appended MSGTOIDX.BBS
+replaced MSGIDX.BBS
+appended MSGTXT.BBS
+replaced MSGHDR.BBS
+renamed IN/GOT.ZIP -> FWD/GOT.ZIP
+created OUT/00020005.HLO
+created NET/2.MSG
+created NET/3.MSG
+created OUT/00020007.FLO
+created OUT/00020007.REQ
+created NET/4.MSG
+replaced NET/1.MSG
+replaced AREAS.BBS
+created QUORVANE.DAT
+replaced SYSTEM.LOG
+created LIB/19891203.DAY
+replaced BT.LOG
+created LIB/19891203.BT
 T
 )
-[ "$listing" = "$want_listing" ] || { fail "what-if listing differs:"; diff <(echo "$want_listing") <(echo "$listing"); }
+changes=$(tail -n +2 <<<"$listing" | sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9]+ bytes.*$/\1 \2/')
+[ "$changes" = "$want_changes" ] || { fail "what-if changes differ:"; diff <(echo "$want_changes") <(echo "$changes"); }
+[ "$(head -n 1 <<<"$listing")" = "What if: $(wc -l <<<"$want_changes") changes, none made on the host" ] ||
+  fail "heading is $(head -n 1 <<<"$listing")"
 
 # The same run for real: the same console before the listing, and the listing
-# names exactly the files it changes, with their sizes after it.
+# names exactly the files it changes, with their sizes before and after and
+# the records that differ.
 snapshot_bbs
 run_quorvane '1989-12-04 09:05:30'
 cmp -s <(normalised_console) <(sed '/^What if: /,$d' "$BBS/.sums/what-if.console") ||
   fail "console of the what-if run differs from the real run's: $(diff <(normalised_console) "$BBS/.sums/what-if.console" | head)"
+size_of() { if [ -f "$1" ]; then stat -c %s "$1"; else echo 0; fi; }
+# changed_records BEFORE AFTER SIZE: records that differ, one only in either counting.
+changed_records() {
+  local a=$(size_of "$1") b=$(size_of "$2") n=0 i
+  local longest=$(( a > b ? a : b ))
+  for (( i = 0; i * $3 < longest; i++ )); do
+    cmp -s <(dd if="$1" bs="$3" skip=$i count=1 status=none 2> /dev/null) \
+      <(dd if="$2" bs="$3" skip=$i count=1 status=none 2> /dev/null) || n=$((n + 1))
+  done
+  echo $n
+}
+line_form='^([a-z]+) +(([^ ]+) -> )?([^ ]+)  ([0-9]+) -> ([0-9]+) bytes(, ([0-9]+) records? of ([0-9]+) bytes changed)?$'
 named=()
-while read -r kind path rest; do
-  set -- $rest
-  if [ "$kind" = renamed ]; then
-    [ -e "$BBS/$path" ] && fail "$path still there after the real run"
-    named+=("$path"); path=$2; set -- "${@:3}"
-  fi
+while read -r line; do
+  [[ "$line" =~ $line_form ]] ||
+    { fail "listing line not understood: $line"; continue; }
+  kind=${BASH_REMATCH[1]} from=${BASH_REMATCH[3]} path=${BASH_REMATCH[4]}
+  before=${BASH_REMATCH[5]} after=${BASH_REMATCH[6]} records=${BASH_REMATCH[8]} size=${BASH_REMATCH[9]}
+  old="$BBS/.before/${from:-$path}"
+  [ -z "$from" ] || { named+=("$from"); [ -e "$BBS/$from" ] && fail "$from still there after the real run"; }
   named+=("$path")
-  if [ "$kind" = erased ]; then
-    [ -e "$BBS/$path" ] && fail "$path still there after the real run"
-  elif [ "$(stat -c %s "$BBS/$path" 2> /dev/null)" != "$3" ]; then
-    fail "$path is not $3 bytes after the real run"
-  fi
+  [ "$(size_of "$old")" = "$before" ] || fail "$line: $(size_of "$old") bytes before"
+  [ "$(size_of "$BBS/$path")" = "$after" ] || fail "$line: $(size_of "$BBS/$path") bytes after the real run"
+  [ -z "$size" ] || [ "$(changed_records "$old" "$BBS/$path" "$size")" = "$records" ] ||
+    fail "$line: $(changed_records "$old" "$BBS/$path" "$size") records changed in the real run"
 done < <(tail -n +2 <<<"$listing")
+grep -q 'records\? of 158 bytes' <<<"$listing" || fail "USERS.BBS has no record count"
 expect_changed_only "${named[@]}"
