@@ -4,13 +4,13 @@
 #include <array>
 #include <cstring>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "driver/run_state.h"
-#include "logscan/log_lines.h"
 #include "logscan/greetings.h"
+#include "logscan/log_lines.h"
 #include "platform/dos.h"
+#include "run/run_state.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -367,10 +367,10 @@ void AnalyseSystemLog(RunContext& run) {
   RecordFile log;
   dos.OpenRecords(log, kSystemLogFile, 1, OpenMode::kRead);
   if (!log.is_open()) {
-    TakeIoError(run);
+    DropIoError(run, "without a system log there is nothing to analyse");
     return;
   }
-  TakeIoError(run);  // nothing an earlier job left may stop the reading
+  DropIoError(run, "nothing an earlier job left may stop the reading");
   dos.ConsoleLine("Analysing log");
 
   // Skipping: the lines up to and including LastLogStamp's minute are passed
@@ -396,8 +396,7 @@ void AnalyseSystemLog(RunContext& run) {
   // cannot mark how far the log was read: the next run would read it all.
   if (!scanner.dated_stamp().empty()) run.run_state.LastLogStamp = scanner.dated_stamp();
   dos.Close(log);
-  // A read error ends the new part early; the next run goes on from its stamp.
-  TakeIoError(run);
+  DropIoError(run, "a read error ends the new part early; the next run goes on from its stamp");
 
   ReportFindings(run, findings);
   if (run.settings.FOLDER > 0) SendGreetings(run, findings);

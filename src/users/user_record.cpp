@@ -86,7 +86,7 @@ bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user) {
     }
   }
   run.dos.Close(file);
-  TakeIoError(run);  // a read error only ends the search
+  DropIoError(run, "a read error only ends the search");
   return found;
 }
 
@@ -111,7 +111,7 @@ std::map<std::string, UserRecord, std::less<>> FindUsers(RunContext& run,
     }
   }
   run.dos.Close(file);
-  TakeIoError(run);  // a read error only ends the search
+  DropIoError(run, "a read error only ends the search");
   return found;
 }
 
