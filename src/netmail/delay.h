@@ -1,5 +1,5 @@
 // The calibrated millisecond wait: a busy loop timed against the platform's
-// tick counter once at start-up, then run as often as a wait needs.
+// tick counter once at start-up, then run until the counter shows the wait.
 #ifndef QUORVANE_NETMAIL_DELAY_H_
 #define QUORVANE_NETMAIL_DELAY_H_
 
@@ -14,8 +14,9 @@ class Dos;
 // Counts how many 55-step runs of the busy loop fit into one timer tick.
 DelayCalibration CalibrateDelay(Dos& dos);
 
-// Waits about count milliseconds; nothing for 0 or less.
-void DelayMs(const DelayCalibration& delay, int32_t count);
+// Waits count milliseconds of the platform's tick counter, in runs of the
+// calibrated loop; nothing for 0 or less.
+void DelayMs(Dos& dos, const DelayCalibration& delay, int32_t count);
 
 }  // namespace quorvane
 

@@ -45,7 +45,7 @@ void DatedBanner(RunContext& run, const DelayCalibration& delay) {
   run.dos.ConsoleLine("");
   run.dos.ConsoleLine(UnscrambledLine());
   run.dos.ConsoleLine("");
-  DelayMs(delay, 1000);
+  DelayMs(run.dos, delay, 1000);
 }
 
 }  // namespace quorvane
