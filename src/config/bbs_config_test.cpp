@@ -4,10 +4,13 @@
 
 #include <array>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
 
 // A record whose bytes outside the four fields are all 0xAA, so that reading
 // anything else would show.

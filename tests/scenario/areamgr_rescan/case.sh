@@ -24,7 +24,7 @@ write_info "$BBS" 1 4 4 1=3 2=1
 put_request NET/1.MSG "Joe Sysop" 2/9 SECRET "RESCAN ECHO 2" "RESCAN LOCAL 5"
 run_quorvane '1989-12-04 01:12:00' MAINT
 expect_netmail NET/2.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 9 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 9 384 \
   'Sorry, AUTOMATIC ReScan of "LOCAL" is NOT possible' \
   'Here follows a list of the conferences to which you are currently linked:' '' \
   ECHO LOCAL \
