@@ -206,11 +206,11 @@ void EraseTemporaries(Dos& dos, const std::string& directory) {
 }
 
 // Brings an interrupted cut of this log to a clean state: the unfinished
-// period's library file as it was before it, the temporaries gone. Gives the
+// period's library file as it was before it. Gives the
 // offset to go on from (0 when there is nothing to resume); false when the
 // undoing failed, which leaves the journal for the next run.
 bool Recover(RunContext& run, const CutJournal& journal, RecordFile& log, uint64_t text_end,
-             const std::string& library_dir, std::string_view log_name, uint64_t* resume_at) {
+             std::string_view log_name, uint64_t* resume_at) {
   Dos& dos = run.dos;
   *resume_at = 0;
   if (journal.file) UndoLibrary(dos, *journal.file);
@@ -219,8 +219,6 @@ bool Recover(RunContext& run, const CutJournal& journal, RecordFile& log, uint64
     NoteFailure(run, code);
     return false;
   }
-  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
-  EraseTemporaries(dos, DirectoryOf(log_name));
   // The BBS only appends: a log that still starts as it did is the one cut.
   bool same_log = journal.done <= text_end && LogHead(dos, log, text_end) == journal.head &&
                   dos.file_error() == kNoError;
@@ -251,13 +249,17 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   }
   LogReader reader(dos, log);
   const uint64_t text_end = reader.text_end();
+  // A crash while a library file, the journal or the log was being replaced
+  // leaves its temporary behind, journal or not: they go first.
+  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
+  EraseTemporaries(dos, DirectoryOf(log_name));
 
   // A cut of this log that a crash interrupted is first made whole.
   uint64_t start = 0;
   bool resumed = false;
   std::optional<CutJournal> journal = ReadCutJournal(dos);
   if (journal && journal->log == log_name) {
-    if (!Recover(run, *journal, log, text_end, library_dir, log_name, &start)) {
+    if (!Recover(run, *journal, log, text_end, log_name, &start)) {
       CloseReadOnly(dos, log);
       return;
     }
