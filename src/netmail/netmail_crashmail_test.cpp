@@ -120,12 +120,6 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     auto platform = Platform(NewFileCase::kLower);
     Dos dos(*platform);
     RunContext run(dos);
-    // crashmail never exports 1.msg, its high-water mark: take that place first.
-    NetmailMessage mark;
-    mark.Attributes = kSentBit;
-    WriteNetmail(run, NextNetmailName(run, "C:\\NET"), mark);
-    ASSERT_EQ(TakeIoError(run), kNoError);
-
     NetmailMessage reply;
     reply.FromName = "Quorvane";
     reply.ToName = "Ann Smith";
@@ -139,12 +133,14 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     for (const char* line : {"FILES_ECHO has been linked", "", "--- Quorvane 1.0"}) {
       AppendNetmailLine(&reply, line);
     }
+    // crashmail never exports 1.msg, its high-water mark: an empty folder's
+    // first message must not take it.
     const std::string name = NextNetmailName(run, "C:\\NET");
     EXPECT_EQ(name, "C:\\NET\\2.MSG");
     WriteNetmail(run, name, reply);
     ASSERT_EQ(TakeIoError(run), kNoError);
   }
-  ASSERT_EQ(Names("net"), (std::vector<std::string>{"1.msg", "2.msg"}));
+  ASSERT_EQ(Names("net"), std::vector<std::string>{"2.msg"});
 
   RunCrashmail("SCAN");
   ASSERT_EQ(Names("out"), std::vector<std::string>{"00020005.out"}) << HostFile("console");

@@ -54,7 +54,7 @@ inline NetmailMessage RequestMessage(const Request& r) {
 struct Header {
   std::string to_name, from_name, subject;
   int16_t dest_net = 0, dest_node = 0, origin_net = 0, origin_node = 0;
-  uint16_t attributes = KillSentBit;
+  uint16_t attributes = KillSentBit | LocalBit;
 };
 
 inline void ExpectHeader(const NetmailMessage& msg, const Header& want, std::string_view what) {

@@ -57,11 +57,15 @@ class CrashmailSandbox : public ::testing::Test {
           << "PACKETDIR \"" << r << "/out\"\n"
           << "DEFAULTZONE 2\n"
           << "AKA 2:2/9\n"
-          << "NODE 2:2/5 \"\" \"\"\n"
+          << "NODE 2:2/5 \"\" \"" << node_password_ << "\"\n"
           << "NETMAIL \"NETMAIL\" 2:2/9 MSG \"" << r << "/net\"\n"
           << "AREA \"BAD\" 2:2/9 MSG \"" << r << "/bad\"\n"
           << extra;
   }
+
+  // The packet password crashmail checks on every packet from 2:2/5; empty:
+  // none is checked.
+  std::string node_password_;
 
   void TearDown() override {
     if (!saved_cwd_.empty()) std::filesystem::current_path(saved_cwd_);
