@@ -13,10 +13,7 @@ seconds=${2:-20}
 build="$top/build-fuzz"
 targets=(control filelists systemlog mailerlog request hubmsg areas users msgbase rundat configbbs)
 
-if ! command -v clang++ > /dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y clang || { apt-get update && apt-get install -y clang; }
-fi
+"$top/tools/setup.sh"  # clang among the rest
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF > /dev/null
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-4}" > /dev/null

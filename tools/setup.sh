@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian (as root), unless present.
+# Installs what building, testing and fuzzing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime crashmail binkd)
+packages=(cmake g++ make libgtest-dev faketime crashmail binkd clang)
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine)
 missing=()
 for p in "${packages[@]}"; do
