@@ -29,9 +29,10 @@ namespace {
 constexpr std::string_view kBbs = "C:\\BBS";
 constexpr std::string_view kBbsPrefix = "C:\\BBS\\";
 
-// Pseudo file names: lines added to the control file, and the text of a
-// request from 2/9 (its header fixed and valid) as NET\2.MSG.
-constexpr std::string_view kControlLines = "+QUORVANE.CTL";
+// Pseudo file names: one byte choosing the mailer and the period of the
+// LOGLIB line, and the text of a request from 2/9 (its header fixed and
+// valid) as NET\2.MSG.
+constexpr std::string_view kLogLibChoice = "@LOGLIB";
 constexpr std::string_view kRequestText = "NET\\2.MSG<text";
 
 std::string CrLf(const std::vector<std::string>& lines) {
@@ -187,7 +188,7 @@ const std::vector<Target> kTargets = {
      .control = With({"FOLDER 5", "WELCOMEMSG WELCOME.TXT Welcome!", "UPLOADMSG THANKS.TXT",
                       "LOGLIB DAILY", "LOGLIBDIR C:\\BBS\\LIB"})},
     {.name = "mailerlog",
-     .files = {std::string(kControlLines), "BT.LOG"},
+     .files = {std::string(kLogLibChoice), "BT.LOG"},
      .control = With({"LOGLIBDIR C:\\BBS\\LIB"})},
     {.name = "request", .files = {"NET\\2.MSG"}, .control = With(kAreaManagerControl),
      .args = {"MAINT"}, .remote_input = true},
@@ -215,7 +216,7 @@ const std::vector<Target> kTargets = {
 // The seeds of the pseudo files.
 std::string DefaultPart(const std::string& file, const std::map<std::string, std::string>& bbs,
                         std::string_view target) {
-  if (file == kControlLines) return CrLf({"LOGLIB DAILY BINKLEY BT.LOG"});
+  if (file == kLogLibChoice) return std::string(1, '\0');
   if (file == kRequestText) return CrLf({"+chat", "-files_echo", "AREAS", "RESCAN CHAT 5"});
   if (file == "QUORVANE.CTL") return CrLf(kWholeControl);
   if (target == "hubmsg" && file == "NET\\2.MSG") {
@@ -301,15 +302,23 @@ std::string FormFault(const std::string& path, std::string_view bytes) {
   if (name == "MSGINFO.BBS") return bytes.size() == kMessageInfoSize ? "" : "size";
   if (name == "QUORVANE.DAT") return bytes.size() == kRunStateSize ? "" : "size";
   if (name == "CONFIG.BBS") return "";  // compared unchanged elsewhere
-  if (name.ends_with(".MSG")) {
+  if (path.starts_with(InBbs("NET\\")) && name.ends_with(".MSG")) {
     return bytes.size() >= kNetmailHeaderSize + 1 && bytes.back() == '\0' ? "" : "netmail form";
   }
-  if (name.ends_with(".OUT")) {
+  if (path.starts_with(InBbs("OUT\\")) && name.ends_with(".OUT")) {
     return bytes.size() >= kPacketHeaderSize + 2 && EndsWith(bytes, std::string_view("\0\0", 2))
                ? ""
                : "packet form";
   }
-  if (name.ends_with(".ZIP")) return "";  // copied as they came
+  // Text: the lists, logs and catalogues the fixture's control files name,
+  // the flow files and the library. A control file from the input may name
+  // other files, whose kind is not known here.
+  static const std::vector<std::string> kTextFiles = {
+      "FILES.LST", "OK.TXT", "NEWFILES.LST", "TOP.LST", "REPORT.TXT", "SYSOPS.LST", "ALL.LST",
+      "FILES.BBS", "AREAS.BBS", "QUORVANE.CTL", "SYSTEM.LOG", "BT.LOG"};
+  const bool text = std::find(kTextFiles.begin(), kTextFiles.end(), name) != kTextFiles.end() ||
+                    path.starts_with(InBbs("OUT\\")) || path.starts_with(InBbs("LIB\\"));
+  if (!text) return "";
   const size_t fault = TextFault(bytes);
   if (fault == std::string_view::npos) return "";
   const size_t from = fault < 40 ? 0 : fault - 40;
@@ -420,8 +429,12 @@ void RunTarget(const Target& target, std::span<const uint8_t> input) {
   bool control_given = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& file = target.files[i];
-    if (file == kControlLines) {
-      for (const std::string& line : TextLines(parts[i])) control.push_back(line);
+    if (file == kLogLibChoice) {
+      static const char* const kMailers[] = {"BINKLEY", "FRONTDOOR", "DBRIDGE"};
+      static const char* const kPeriods[] = {"DAILY", "WEEKLY", "MONTHLY", "QUARTERLY", "YEARLY"};
+      const uint8_t choice = parts[i].empty() ? 0 : static_cast<uint8_t>(parts[i][0]);
+      control.push_back(std::string("LOGLIB ") + kPeriods[choice / 3 % 5] + " " +
+                        kMailers[choice % 3] + " BT.LOG");
     } else if (file == kRequestText) {
       bbs["NET\\2.MSG"] = RequestBytes(TextLines(parts[i]));
     } else {
