@@ -8,16 +8,16 @@
 
 #include "config/bbs_config.h"
 #include "driver/run.h"
-#include "driver/run_context.h"
-#include "driver/run_state.h"
-#include "msgbase/base_fixture_test.h"
 #include "msgbase/records.h"
 #include "msgbase/rescan.h"
+#include "msgbase/testing/base_fixture.h"
 #include "netmail/netmail.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/memory_platform.h"
-#include "users/user_fixtures.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
+#include "users/testing/user_fixtures.h"
 #include "users/user_record.h"
 
 namespace quorvane::fuzz {
@@ -91,7 +91,7 @@ std::string ConfigBytes() {
 }
 
 std::map<std::string, std::string> MessageBase() {
-  testing::BaseBuilder base;
+  testing_msgbase::BaseBuilder base;
   base.Add({.board = 5, .attributes = 0x18, .posted_date = "11-20-89",
             .blocks = {"Welcome\r\n\r\n--- Quorvane 1.0\r\n"}});
   base.Add({.board = 1, .posted_date = "11-21-89", .blocks = {"first\r\n"}});

@@ -5,16 +5,11 @@
 
 #include <cstdint>
 
+#include "run/delay_calibration.h"
+
 namespace quorvane {
 
 class Dos;
-
-// Used when the tick counter does not move during calibration.
-inline constexpr int16_t kFallbackDelayCount = 500;
-
-struct DelayCalibration {
-  int16_t DelayCount = kFallbackDelayCount;  // steps of one busy-loop run, 1..32767
-};
 
 // Counts how many 55-step runs of the busy loop fit into one timer tick.
 DelayCalibration CalibrateDelay(Dos& dos);
