@@ -326,8 +326,14 @@ std::string FormFault(const std::string& path, std::string_view bytes) {
          Printable(bytes.substr(from, fault + 10 - from));
 }
 
-void Check(const Target& target, const MemoryPlatform& memory, const Snapshot& before,
-           const Snapshot& after) {
+// Whether the SysOp's own input names the file, which then holds whatever
+// he sent there (a list written over MSGIDX.BBS is his choice).
+bool NamedByInput(std::string_view input, const std::string& path) {
+  return UpperAscii(input).find(path.substr(path.rfind('\\') + 1)) != std::string::npos;
+}
+
+void Check(const Target& target, std::string_view input, const MemoryPlatform& memory,
+           const Snapshot& before, const Snapshot& after) {
   if (memory.OpenHandles() != 0) Broken("a file was left open");
   if (after.count(InBbs("QUORVANE.$$$"))) Broken("the temporary file was left behind");
   if (!target.input_names_directories) {
@@ -369,6 +375,7 @@ void Check(const Target& target, const MemoryPlatform& memory, const Snapshot& b
       continue;
     }
     if (!logs_well_formed && path.starts_with(InBbs("LIB\\"))) continue;
+    if (target.input_names_directories && NamedByInput(input, path)) continue;
     const std::string fault = FormFault(path, bytes);
     if (!fault.empty()) Broken(path + ": " + fault);
   }
@@ -459,7 +466,8 @@ void RunTarget(const Target& target, std::span<const uint8_t> input) {
   if (std::getenv("QUORVANE_FUZZ_CONSOLE") != nullptr) {
     std::fprintf(stderr, "%s", memory.console().c_str());
   }
-  Check(target, memory, before, Take(memory));
+  Check(target, {reinterpret_cast<const char*>(input.data()), input.size()}, memory, before,
+        Take(memory));
 }
 
 }  // namespace quorvane::fuzz
