@@ -3,8 +3,8 @@
 # corpus (fuzz/corpus/TARGET, read only) and a working corpus of what it
 # finds (build-fuzz/corpus/TARGET), with its dictionary.
 #   usage: tools/fuzz.sh [TARGET|all] [SECONDS]     (default: all, 20 seconds each)
-# FUZZ_FLAGS adds libFuzzer flags (for example "-jobs=4 -workers=4" for long
-# runs; keep the cores used modest on a shared machine). A finding is saved
+# FUZZ_FLAGS adds libFuzzer flags (for example "-fork=4 -ignore_crashes=1" for
+# long runs; keep the cores used modest on a shared machine). A finding is saved
 # as build-fuzz/findings/TARGET-crash-* and makes the script fail.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,8 +43,10 @@ for t in "${targets[@]}"; do
     result=FINDING
     failed=1
   fi
-  runs=$(grep -h 'stat::number_of_executed_units' "$log" "$build"/fuzz-*.log 2> /dev/null |
-    awk '{ sum += $2 } END { print sum + 0 }')
+  # A single process prints its total at the end; with -fork the last
+  # progress line (#N) counts the runs of all its workers.
+  runs=$(grep -a 'stat::number_of_executed_units' "$log" | awk '{ print $2 }' | tail -1)
+  [ -n "$runs" ] || runs=$(grep -a -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
   echo "fuzz $t: $result, $runs executions in ${seconds}s (log $log)"
   [ "$result" = ok ] || grep -m 3 -E 'ERROR|property broken|Test unit written' "$log" || true
 done
