@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "areamgr/areamgr_fixture_test.h"
 #include "areamgr/requests.h"
-#include "msgbase/base_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/dos_names.h"
 
 namespace quorvane {
@@ -345,7 +345,7 @@ class RescanRequestTest : public RunAreaManagerTest {
     platform.PutDir("C:\\OUT");
     PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"});
     run.settings.NoEnterList = {"LOCAL"};
-    testing::BaseBuilder base;
+    testing_msgbase::BaseBuilder base;
     for (int i = 0; i < 4; ++i) base.Add({.board = 1, .blocks = {"echo text\r"}});
     for (int i = 0; i < 7; ++i) base.Add({.board = 2, .blocks = {"other text\r"}});
     base.Install(platform);

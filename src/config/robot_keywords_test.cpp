@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
+using testing_config::Lines;
+using testing_config::Shown;
 
 const std::string kMax = "MAXLEVEL 10\r\n";
 

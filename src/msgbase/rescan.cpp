@@ -41,8 +41,8 @@ constexpr size_t kSubjectLimit = 72;
 // only Private has a counterpart there.
 constexpr uint16_t kPackedPrivateBit = 0x0001;
 
-constexpr std::string_view kEndMark{"\0\0", 2};
-constexpr size_t kEndMarkSize = 2;
+constexpr std::string_view kEndMark = kPacketEndMark;
+constexpr size_t kEndMarkSize = kPacketEndMark.size();
 
 // About 128 KiB of headers per read: few reads, and the buffer still comes
 // from the heap rather than a fresh mapping.

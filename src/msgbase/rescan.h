@@ -18,6 +18,8 @@ struct RunContext;
 inline constexpr size_t kPacketHeaderSize = 58;
 inline constexpr size_t kPackedDateTextSize = 20;  // with its zero byte
 inline constexpr size_t kAreaNameWidth = 20;
+// A packet ends in a zero message type word.
+inline constexpr std::string_view kPacketEndMark{"\0\0", 2};
 
 struct RescanEntry {
   std::string AreaName;  // 20, as it goes into the AREA: line

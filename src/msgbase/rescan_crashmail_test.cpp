@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "run/run_context.h"
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "msgbase/rescan.h"
 #include "netmail/netmail.h"
 #include "netmail/testing/crashmail_sandbox.h"
@@ -27,13 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::BaseBuilder;
-using testing::TestMessage;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::TestMessage;
 
 constexpr uint16_t kFtsPrivateBit = 1;
 constexpr uint16_t kFtsSentBit = 8;  // crashmail marks what it tosses into an area
 
-class RescanCrashmailTest : public testing::CrashmailSandbox {
+class RescanCrashmailTest : public testing_netmail::CrashmailSandbox {
  protected:
   void SetUp() override {
     MakeSandbox("rescan packet interoperability checks", {"bbs/out", "echo"});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "netmail/netmail.h"
 #include "netmail/testing/packet_bytes.h"
 #include "platform/fault_platform.h"
@@ -14,11 +14,11 @@
 namespace quorvane {
 namespace {
 
-using testing::BaseBuilder;
-using testing::PutWord;
-using testing::TakeZeroText;
-using testing::TestMessage;
-using testing::WordAt;
+using testing_msgbase::BaseBuilder;
+using testing_netmail::PutWord;
+using testing_netmail::TakeZeroText;
+using testing_msgbase::TestMessage;
+using testing_netmail::WordAt;
 
 constexpr char kPacket[] = "C:\\OUT\\00020009.OUT";  // the requester 2/9
 
@@ -298,7 +298,7 @@ TEST(RescanExport, TextComesFromTheBlocksThatAreThere) {
   damaged.BlockCount = 5;
   damaged.Subject = "Subject 3";
   r.memory.PutFile("C:\\MSGHDR.BBS", r.memory.Contents("C:\\MSGHDR.BBS") +
-                                         testing::AsText(EncodeMessageHeader(damaged)));
+                                         testing_msgbase::AsText(EncodeMessageHeader(damaged)));
   ASSERT_EQ(r.Run(), "");
   const std::vector<Unpacked> messages = Unpack(r.Packet());
   ASSERT_EQ(messages.size(), 3u);
@@ -325,7 +325,7 @@ TEST(RescanExport, MissingMessageBaseFileStopsBeforeThePacketIsTouched) {
     BaseBuilder base;
     base.Add({.board = 1});
     base.Install(r.memory);
-    r.memory.Erase(testing::Path(missing));
+    r.memory.Erase(testing_msgbase::Path(missing));
     for (const std::string& old : {std::string(), std::string("old packet")}) {
       if (!old.empty()) r.memory.PutFile(kPacket, old);
       EXPECT_EQ(r.Run(), std::string(missing) + " NOT FOUND");

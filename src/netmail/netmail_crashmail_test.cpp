@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::PutWord;
-using testing::TakeZeroText;
-using testing::WordAt;
+using testing_netmail::PutWord;
+using testing_netmail::TakeZeroText;
+using testing_netmail::WordAt;
 
 constexpr uint16_t kPrivateBit = 1;
 constexpr uint16_t kSentBit = 8;
@@ -59,7 +59,7 @@ std::string TossPacket(const std::string& text) {
   return p;
 }
 
-class NetmailCrashmailTest : public testing::CrashmailSandbox {
+class NetmailCrashmailTest : public testing_netmail::CrashmailSandbox {
  protected:
   void SetUp() override {
     MakeSandbox("netmail interoperability checks");

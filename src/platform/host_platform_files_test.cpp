@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include "platform/host_platform.h"
-#include "platform/host_platform_test_fixture.h"
+#include "platform/testing/host_platform_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_platform::HostPlatformTest;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

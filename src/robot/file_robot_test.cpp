@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <tuple>
 
-#include "run/run_state.h"
 #include "robot/forward_steps.h"
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class FileRobotTest : public RobotTest {
  protected:

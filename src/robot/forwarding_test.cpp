@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "netmail/netmail.h"
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class ForwardingTest : public RobotTest {
  protected:

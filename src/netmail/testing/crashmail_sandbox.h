@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvane::testing {
+namespace quorvane::testing_netmail {
 
 class CrashmailSandbox : public ::testing::Test {
  protected:
@@ -99,6 +99,6 @@ class CrashmailSandbox : public ::testing::Test {
   std::filesystem::path saved_cwd_;
 };
 
-}  // namespace quorvane::testing
+}  // namespace quorvane::testing_netmail
 
 #endif  // QUORVANE_NETMAIL_TESTING_CRASHMAIL_SANDBOX_H_

@@ -145,7 +145,7 @@ expect_changed_only REPORT.TXT FILES.LST NEWFILES.LST TOP.LST USERS.BBS \
   SYSTEM.LOG BT.LOG LIB/19891203.DAY LIB/19891203.BT QUORVANE.DAT
 
 # Ann reads her greeting; the next day's run deletes it and nothing else.
-printf '\x18' | dd of="$BBS/MSGHDR.BBS" bs=1 seek=$(( 3 * 187 + 24 )) conv=notrunc status=none
+set_attributes "$BBS" 3 24
 cat >> "$BBS/SYSTEM.LOG" <<<$'04-Dec-89 22:00  John Doe off-line\r'
 mkfile FWD/LATE.ZIP 4 '1989-12-04 10:00:00'
 snapshot_bbs
