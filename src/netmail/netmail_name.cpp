@@ -12,7 +12,6 @@ namespace quorvane {
 
 namespace {
 
-
 // The decimal number before the first dot; 0 when that part is no number.
 int64_t MessageNumber(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
@@ -31,7 +30,8 @@ int64_t MessageNumber(std::string_view name) {
 std::string NextNetmailName(RunContext& run, std::string_view folder) {
   std::string prefix(folder);
   if (!prefix.empty() && prefix.back() != '\\') prefix.push_back('\\');
-  int64_t candidate = 1;
+  // 1 is the high-water mark of Linux tossers, which never send it.
+  int64_t candidate = 2;
   std::vector<DirEntry> entries;
   int16_t code = run.dos.FindFiles(prefix + "*.msg", kAttrAnyFile, &entries);
   for (const DirEntry& entry : entries) {

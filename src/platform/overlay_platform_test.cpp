@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/dos_names.h"
-#include "platform/host_platform_test_fixture.h"
+#include "platform/testing/host_platform_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -16,7 +16,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-class OverlayPlatformTest : public HostPlatformTest {
+class OverlayPlatformTest : public testing_platform::HostPlatformTest {
  protected:
   // Every name under the scratch root with its size, mode, times and bytes.
   std::string TreeState() const {
