@@ -30,8 +30,8 @@ renamed IN/GOT.ZIP -> FWD/GOT.ZIP
 created OUT/00020005.HLO
 created NET/2.MSG
 created NET/3.MSG
-created OUT/00020007.FLO
 created OUT/00020007.REQ
+created OUT/00020007.FLO
 created NET/4.MSG
 replaced NET/1.MSG
 replaced AREAS.BBS
