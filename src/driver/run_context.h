@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "config/settings.h"
@@ -31,6 +32,9 @@ struct RunContext {
   BbsConfig bbs_config;
   RunState run_state;
   DelayCalibration delay;  // set by the netmail unit's start-up
+  // Folder (upper case, absolute) -> the number NextNetmailName gave last,
+  // so that each new message needs no listing of the whole folder.
+  std::unordered_map<std::string, int64_t> NetmailNumbers;
 };
 
 // Thrown by FatalError and caught by the run driver, which closes the report
