@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian (as root), unless present.
 set -eu
 packages=(cmake g++ make libgtest-dev faketime crashmail binkd)
-[ "${1:-}" = "--bench" ] && packages+=(hyperfine)
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine gnuplot-nox time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" > /dev/null 2>&1 || missing+=("$p")
