@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "areamgr/text_lines.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

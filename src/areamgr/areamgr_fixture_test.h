@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
@@ -88,13 +88,13 @@ class AreaManagerFixture : public ::testing::Test {
 
   void PutRequest(std::string_view name, const Request& r) {
     WriteNetmail(run, "C:\\NET\\" + std::string(name), RequestMessage(r));
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
   }
 
   std::unique_ptr<NetmailMessage> Message(std::string_view name) {
     auto msg = std::make_unique<NetmailMessage>();
     ReadNetmail(run, "C:\\NET\\" + std::string(name), msg.get());
-    EXPECT_EQ(TakeIoError(run), 0) << name;
+    EXPECT_EQ(TakeIoError(run), kNoError) << name;
     return msg;
   }
   std::vector<std::string> Text(std::string_view name) {

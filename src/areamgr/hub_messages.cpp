@@ -7,7 +7,7 @@
 #include "areamgr/conferences.h"
 #include "areamgr/node_text.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/text.h"
 

@@ -7,7 +7,7 @@
 #include "areamgr/area_list.h"
 #include "areamgr/conferences.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "netmail/stamps.h"
 #include "util/text.h"
@@ -79,14 +79,14 @@ void UnknownCommand(AreaSession& session, const std::string& taken) {
 
 MessageInfo ReadMessageInfo(RunContext& run) {
   Dos& dos = run.dos;
-  TakeIoError(run);
+  DropIoError(run, "an earlier step's code is not this read's");
   RecordFile file;
   dos.OpenRecords(file, kMsgInfoFile, kMessageInfoSize, OpenMode::kRead);
   MessageInfoBytes bytes{};
   bool read = file.is_open() && dos.ReadRecord(file, bytes);
   if (file.is_open()) dos.Close(file);
   // Counters that could not be read would make every skip count wrong.
-  if (TakeIoError(run) != 0 || !read) FatalError(run, "MSGINFO.BBS NOT FOUND");
+  if (TakeIoError(run) != kNoError || !read) FatalError(run, "MSGINFO.BBS NOT FOUND");
   return DecodeMessageInfo(bytes);
 }
 

@@ -1,6 +1,6 @@
 #include "areamgr/session.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail_name.h"
 
 namespace quorvane {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "config/settings.h"
+#include "run/settings.h"
 
 namespace quorvane {
 

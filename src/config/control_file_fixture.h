@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {

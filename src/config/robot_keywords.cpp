@@ -6,8 +6,9 @@
 #include "config/control_file.h"
 #include "config/date_matches.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
-#include "util/directory.h"
+#include "run/run_context.h"
+#include "run/directory.h"
+#include "util/text.h"
 
 namespace quorvane {
 
@@ -20,7 +21,7 @@ void ReadDirectory(RunContext& run, std::string* value, std::string* dir, size_t
                    std::string_view after) {
   if (!dir->empty()) FatalError(run, once_message);
   *dir = Cut(FirstWord(value), width);
-  if (DirectoryExists(run, dir) != 0) {
+  if (DirectoryExists(run, dir) != kNoError) {
     FatalError(run, std::string(before) + *dir + std::string(after));
   }
 }

@@ -1,11 +1,12 @@
 #include "driver/run.h"
 
+#include <optional>
 #include <string>
 
 #include "areamgr/area_manager.h"
 #include "config/control_file.h"
-#include "driver/run_context.h"
-#include "driver/run_state.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
@@ -13,6 +14,8 @@
 #include "netmail/startup.h"
 #include "platform/dos.h"
 #include "robot/file_robot.h"
+#include "users/mark_users.h"
+#include "users/purge.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -44,11 +47,11 @@ void OpenReport(RunContext& run) {
   if (!run.ActionText.empty()) {
     // A robot run adds to the report of the last full run.
     run.dos.AppendText(run.report, name);
-    if (TakeIoError(run) != 0) run.dos.CreateText(run.report, name);
+    if (TakeIoError(run) != kNoError) run.dos.CreateText(run.report, name);
   } else {
     run.dos.CreateText(run.report, name);
   }
-  if (TakeIoError(run) != 0 || !run.report.is_open()) {
+  if (TakeIoError(run) != kNoError || !run.report.is_open()) {
     FatalError(run, "THE LOGFILE COULD NOT BE MADE");
   }
   std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
@@ -58,7 +61,7 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
+  if (plan.file_lists) RunFileListJobs(run);  // with the top list and the user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
   if (plan.file_robot) RunFileRobot(run);  // inbound moving, forwarding, requests and sends
   if (plan.area_manager) RunAreaManager(run);  // requests, conference changes, rescans
@@ -70,10 +73,21 @@ void RunJobs(RunContext& run) {
 void CloseReport(RunContext& run) {
   if (!run.report.is_open()) return;
   run.dos.Close(run.report);
-  run.dos.TakeFileError();  // taken and not reported
+  run.dos.DropFileError("the report's close ends the run: nobody is left to tell");
 }
 
 }  // namespace
+
+void RunFileListJobs(RunContext& run) {
+  {
+    // The table goes before the user jobs start, as it always has.
+    std::optional<TopTable> top = MakeFileLists(run);
+    if (top) WriteDownloadTop(run, *top);
+  }
+  const Settings& s = run.settings;
+  if (!s.MarkUserRules.empty() || !s.SpecialLists.empty()) MarkAndListUsers(run);
+  if (s.PURGEUSER) PurgeUsers(run);
+}
 
 JobPlan PlanJobs(std::string_view action_text, const Settings& settings) {
   bool no_action = action_text.empty();

@@ -79,7 +79,7 @@ TEST_F(GreetingTest, WelcomeGoesToTheNameAsStored) {
   EXPECT_FALSE(f.memory.Exists(kTextFile));
   EXPECT_EQ(f.memory.console(), "");
   EXPECT_EQ(f.memory.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(f.run), 0);
+  EXPECT_EQ(TakeIoError(f.run), kNoError);
 }
 
 TEST_F(GreetingTest, CallerNameIsCapitalsFirstAndToNameAsStored) {
@@ -191,7 +191,7 @@ TEST_F(GreetingTest, FailedTextWriteIsRefusedByThePostAndErased) {
     EXPECT_EQ(g.memory.console(), "ERROR READING \"QUORVANE.$$$\"\n") << stale_file;
     EXPECT_EQ(ReadBase(g.memory), BaseBuilder().Bytes()) << stale_file;
     EXPECT_FALSE(g.memory.Exists(kTextFile)) << stale_file;
-    EXPECT_EQ(TakeIoError(g.run), 0);
+    EXPECT_EQ(TakeIoError(g.run), kNoError);
     EXPECT_EQ(g.memory.OpenHandles(), 0u);
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"

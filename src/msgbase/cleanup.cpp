@@ -151,7 +151,7 @@ void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& 
   std::vector<uint8_t> entries(static_cast<size_t>(total) * kIndexEntrySize);
   dos.Seek(index, 0);
   bool read_whole = dos.ReadBlock(index, entries) == total;
-  if (!read_whole) dos.TakeFileError();  // the entries are still written, one run at a time
+  if (!read_whole) dos.DropFileError("the entries are still written, one run at a time");
   const uint64_t gap = read_whole ? kIndexRunGapEntries : 1;
   uint64_t run_from = 0, run_to = 0;  // entries [run_from, run_to) wait to be written
   auto write_run = [&] {
@@ -359,13 +359,13 @@ void CleanMessageBase(RunContext& run) {
   if (info_file.is_open()) dos.Close(info_file);
   dos.OpenRecords(index, kMsgIdxFile, kIndexEntrySize, OpenMode::kReadWrite);
   dos.OpenRecords(texts, kMsgTxtFile, kTextBlockSize, OpenMode::kRead);
-  if (TakeIoError(run) != 0 || !info_read) return;  // the open files are let go unchanged
+  if (TakeIoError(run) != kNoError || !info_read) return;  // the open files are let go unchanged
 
   MessageInfo info = DecodeMessageInfo(info_bytes);
   DeletionPlan plan = SelectForDeletion(run, headers, texts);
   // A header or text that could not be read leaves the base alone.
   if (plan.ReadFailed) {
-    TakeIoError(run);
+    DropIoError(run, "a base that cannot be read whole is left alone");
     return;
   }
   bool written = ApplyDeletions(run, plan, headers, index, info);
@@ -375,8 +375,7 @@ void CleanMessageBase(RunContext& run) {
   // Written again only when the first write did not happen or failed: the
   // contents would be the same.
   if (!written) WriteMessageInfo(run, info);
-  // Nobody acts on a failure here; do not let it surface at a later job's test.
-  TakeIoError(run);
+  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
 }
 
 }  // namespace quorvane

@@ -84,9 +84,9 @@ struct Cleaner {
     Configure(run);
     dos.CreateText(run.report, kReport);
     CleanMessageBase(run);
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     dos.Close(run.report);
-    dos.TakeFileError();
+    dos.DropFileError("the report's close is not under test");
     // Behind a fault injector the report is not looked at.
     auto* memory = dynamic_cast<MemoryPlatform*>(&platform);
     return memory != nullptr ? memory->Contents(kReport) : "";

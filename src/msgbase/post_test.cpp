@@ -75,7 +75,7 @@ struct Poster {
     Dos dos(platform);
     RunContext run(dos);
     PostMessage(run, header, kTextFile);
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     return header;
   }
   MemoryPlatform memory;
@@ -202,7 +202,7 @@ TEST(PostMessage, MissingOrUnusableFileChangesNothing) {
     EXPECT_EQ(memory.Files().size(), before.size()) << c.name;
     EXPECT_EQ(memory.console(), kFailure) << c.name;
     EXPECT_EQ(memory.OpenHandles(), 0u) << c.name;
-    EXPECT_EQ(TakeIoError(run), 0) << c.name;
+    EXPECT_EQ(TakeIoError(run), kNoError) << c.name;
   }
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "util/coding.h"
 #include "util/dates.h"
 
@@ -101,7 +101,7 @@ void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* pa
     dos.Seek(packet->file, packet->end_mark_at);
   } else {
     if (packet->file.is_open()) dos.Close(packet->file);
-    dos.TakeFileError();
+    dos.DropFileError("an unusable packet is begun anew");
     packet->fresh = true;
     const DateTimeStamp now = ReadClock(dos);
     PacketHeader header;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/base_fixture_test.h"
 #include "msgbase/rescan.h"
 #include "netmail/netmail.h"
@@ -62,7 +62,7 @@ class RescanCrashmailTest : public testing::CrashmailSandbox {
     } catch (const FatalStop& stop) {
       FAIL() << stop.message;
     }
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     platform.ConsoleFlush();
     ::close(console);
   }
@@ -129,7 +129,7 @@ TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
   for (const Want& want : wants) {
     auto msg = std::make_unique<NetmailMessage>();
     ReadNetmail(run, "C:\\ECHO\\" + std::string(want.name), msg.get());
-    ASSERT_EQ(TakeIoError(run), 0) << want.name;
+    ASSERT_EQ(TakeIoError(run), kNoError) << want.name;
     EXPECT_EQ(msg->FromName, "Sysop") << want.name;
     EXPECT_EQ(msg->ToName, want.to) << want.name;
     EXPECT_EQ(msg->Subject, want.subject) << want.name;

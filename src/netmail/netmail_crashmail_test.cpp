@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
@@ -89,7 +89,7 @@ TEST_F(NetmailCrashmailTest, TossedNetmailIsReadWhole) {
   EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\3.MSG");
   NetmailMessage msg;
   ReadNetmail(run, "C:\\NET\\2.MSG", &msg);
-  ASSERT_EQ(TakeIoError(run), 0);
+  ASSERT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(msg.FromName, "Ann Smith");
   EXPECT_EQ(msg.ToName, "QUORVANE");
   EXPECT_EQ(msg.Subject, "SECRET");
@@ -124,7 +124,7 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     NetmailMessage mark;
     mark.Attributes = kSentBit;
     WriteNetmail(run, NextNetmailName(run, "C:\\NET"), mark);
-    ASSERT_EQ(TakeIoError(run), 0);
+    ASSERT_EQ(TakeIoError(run), kNoError);
 
     NetmailMessage reply;
     reply.FromName = "Quorvane";
@@ -142,7 +142,7 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     const std::string name = NextNetmailName(run, "C:\\NET");
     EXPECT_EQ(name, "C:\\NET\\2.MSG");
     WriteNetmail(run, name, reply);
-    ASSERT_EQ(TakeIoError(run), 0);
+    ASSERT_EQ(TakeIoError(run), kNoError);
   }
   ASSERT_EQ(Names("net"), (std::vector<std::string>{"1.msg", "2.msg"}));
 
@@ -179,7 +179,7 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
   RunContext run(dos);
   NetmailMessage sent;
   ReadNetmail(run, "C:\\NET\\2.MSG", &sent);
-  ASSERT_EQ(TakeIoError(run), 0);
+  ASSERT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(sent.Attributes, kLocalBit | KillSentBit | kSentBit);
   EXPECT_EQ(sent.ToName, "Ann Smith");
   EXPECT_EQ(sent.LineCount, 3);
@@ -200,7 +200,7 @@ TEST_F(NetmailCrashmailTest, UpperCaseNamesAreNotExported) {
     msg.Attributes = kLocalBit;
     AppendNetmailLine(&msg, "hello");
     WriteNetmail(run, "C:\\NET\\2.MSG", msg);
-    ASSERT_EQ(TakeIoError(run), 0);
+    ASSERT_EQ(TakeIoError(run), kNoError);
   }
   ASSERT_EQ(Names("net"), std::vector<std::string>{"2.MSG"});
   RunCrashmail("SCAN");

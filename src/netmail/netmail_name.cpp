@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/text.h"
 
@@ -62,7 +62,7 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
     if (number >= candidate) candidate = number + 1;
   }
   if (code != kNoError && code != kFileNotFound && code != kNoMoreFiles) {
-    if (run.PendingIoError == 0) run.PendingIoError = code;
+    if (run.PendingIoError == kNoError) run.PendingIoError = code;
   } else {
     run.NetmailNumbers[key] = candidate;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
@@ -57,7 +57,7 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
     for (const std::string& given : {folder, folder + "\\"}) {
       EXPECT_EQ(NextNetmailName(run_, given), folder + "\\" + c.want)
           << c.what << ", folder " << given;
-      EXPECT_EQ(run_.PendingIoError, 0) << c.what << ", folder " << given;
+      EXPECT_EQ(run_.PendingIoError, kNoError) << c.what << ", folder " << given;
     }
   }
 }
@@ -65,7 +65,7 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
 TEST_F(NetmailNameTest, EmptyFolderMeansTheCurrentDirectory) {
   Fill("C:\\BBS", {{"4.MSG"}});
   dos_.ChangeDir("C:\\BBS");
-  ASSERT_EQ(dos_.TakeFileError(), 0);
+  ASSERT_EQ(dos_.TakeFileError(), kNoError);
   EXPECT_EQ(NextNetmailName(run_, ""), "5.MSG");
 }
 

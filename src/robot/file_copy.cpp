@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/platform.h"
 
 namespace quorvane {

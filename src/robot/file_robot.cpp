@@ -1,6 +1,6 @@
 #include "robot/file_robot.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "robot/forwarding.h"
 #include "robot/inbound.h"

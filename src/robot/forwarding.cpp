@@ -4,13 +4,12 @@
 #include <tuple>
 #include <vector>
 
-#include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 
@@ -41,7 +40,7 @@ void AddTemplateLines(RunContext& run, NetmailMessage* notice, std::string_view 
     AppendNetmailLine(notice, line);
   }
   if (file.is_open()) run.dos.Close(file);
-  run.dos.TakeFileError();  // an unreadable template still gives a notice
+  run.dos.DropFileError("an unreadable template still gives a notice");
 }
 
 }  // namespace
@@ -119,8 +118,7 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
   if (run.settings.FORWARDMSG.empty()) return;
   std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, node, BareName(path));
   WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);
-  // A notice that could not be written is not reported, nor left for a later job.
-  TakeIoError(run);
+  DropIoError(run, "a notice that could not be written is not reported");
 }
 
 void ForwardNewFiles(RunContext& run, ForwardRun* state) {

@@ -22,7 +22,7 @@ class ForwardingTest : public RobotTest {
   NetmailMessage Notice(const char* path) {
     NetmailMessage msg;
     ReadNetmail(run, path, &msg);
-    EXPECT_EQ(TakeIoError(run), 0) << path;
+    EXPECT_EQ(TakeIoError(run), kNoError) << path;
     return msg;
   }
   std::string StopMessage() {
@@ -278,7 +278,7 @@ TEST_F(ForwardingTest, FailedNoticeLosesNoQueuedFile) {
   Forwarded();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"),
             "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\nC:\\FWD\\C.ZIP\r\n");
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(memory.OpenHandles(), 0u);
 }
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "robot/file_copy.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 
@@ -33,7 +33,7 @@ bool IsListed(RunContext& run, const std::string& catalogue, std::string_view na
   std::string line;
   while (!listed && run.dos.ReadLine(file, &line)) listed = CatalogueLineLists(line, name);
   if (file.is_open()) run.dos.Close(file);
-  run.dos.TakeFileError();  // a missing catalogue is simply one that lists nothing
+  run.dos.DropFileError("a missing catalogue is simply one that lists nothing");
   return listed;
 }
 

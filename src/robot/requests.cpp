@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 
 namespace quorvane {

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 #include "users/user_record.h"

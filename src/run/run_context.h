@@ -1,17 +1,27 @@
 // The run context: what every job reads about the current run, and the
 // operations through which jobs talk to the operator and handle file errors.
-#ifndef QUORVANE_DRIVER_RUN_CONTEXT_H_
-#define QUORVANE_DRIVER_RUN_CONTEXT_H_
+//
+// File errors live on two levels. The Dos layer keeps one sticky code, that of
+// the last failed operation, until Dos::TakeFileError takes it; while it is
+// set, text reads and writes do nothing. The run keeps a pending code, the
+// earliest failure that NoteIoError moved up from the Dos layer, so that a
+// step can judge its own operations without losing an earlier failure. Jobs
+// take both levels at once with TakeIoError and compare with kNoError; a loop
+// may look at the sticky code with Dos::file_error(), which takes nothing.
+// What nobody acts on is dropped with DropIoError (both levels) or
+// Dos::DropFileError (the sticky code alone), whose argument says why.
+#ifndef QUORVANE_RUN_RUN_CONTEXT_H_
+#define QUORVANE_RUN_RUN_CONTEXT_H_
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
-#include "config/settings.h"
-#include "driver/run_state.h"
-#include "netmail/delay.h"
 #include "platform/dos.h"
+#include "run/delay_calibration.h"
+#include "run/run_state.h"
+#include "run/settings.h"
 
 namespace quorvane {
 
@@ -27,7 +37,7 @@ struct RunContext {
   std::string VersionText;  // "1.0"
   std::string ActionText;   // action words, upper case, each followed by "|"
   TextFile report;           // open while REPORT is set
-  int16_t PendingIoError = 0;
+  int16_t PendingIoError = kNoError;
   Settings settings;
   BbsConfig bbs_config;
   RunState run_state;
@@ -48,11 +58,13 @@ struct FatalStop {
 void ReportLine(RunContext& run, std::string_view text);
 // Shows text on the console and ends the run (exit code 0). Never returns.
 [[noreturn]] void FatalError(RunContext& run, std::string_view text);
-// The earliest file error noted since the previous call, or 0; clears it.
-int16_t TakeIoError(RunContext& run);
+// The earliest file error noted since the previous call, or kNoError; clears it.
+[[nodiscard]] int16_t TakeIoError(RunContext& run);
 // Keeps the recorded file error, if it is the first, for the next TakeIoError.
 void NoteIoError(RunContext& run);
+// Clears both levels where a failure may be dropped; why says why.
+void DropIoError(RunContext& run, std::string_view why);
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_DRIVER_RUN_CONTEXT_H_
+#endif  // QUORVANE_RUN_RUN_CONTEXT_H_

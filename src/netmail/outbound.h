@@ -1,7 +1,7 @@
 // Names of a node's files in the mailer's outbound directory, and the one way
 // lines are added to its flow and request files.
-#ifndef QUORVANE_ROBOT_OUTBOUND_H_
-#define QUORVANE_ROBOT_OUTBOUND_H_
+#ifndef QUORVANE_NETMAIL_OUTBOUND_H_
+#define QUORVANE_NETMAIL_OUTBOUND_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_vie
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_ROBOT_OUTBOUND_H_
+#endif  // QUORVANE_NETMAIL_OUTBOUND_H_

@@ -1,8 +1,8 @@
 // The settings, one record per run, named by their control-file keywords,
 // and the fields of CONFIG.BBS that the jobs use. Member initialisers are the
 // set-up defaults; the widths in the comments are those values are cut to.
-#ifndef QUORVANE_CONFIG_SETTINGS_H_
-#define QUORVANE_CONFIG_SETTINGS_H_
+#ifndef QUORVANE_RUN_SETTINGS_H_
+#define QUORVANE_RUN_SETTINGS_H_
 
 #include <array>
 #include <cstdint>
@@ -135,4 +135,4 @@ struct BbsConfig {
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_CONFIG_SETTINGS_H_
+#endif  // QUORVANE_RUN_SETTINGS_H_

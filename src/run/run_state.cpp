@@ -1,8 +1,8 @@
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 #include <algorithm>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 
 namespace quorvane {
@@ -46,7 +46,7 @@ void ReadRunState(RunContext& run) {
   // A file shorter than one record is no run state: keep the defaults.
   bool read = file.is_open() && run.dos.ReadRecord(file, bytes);
   if (file.is_open()) run.dos.Close(file);
-  if (TakeIoError(run) == 0 && read) run.run_state = DecodeRunState(bytes);
+  if (TakeIoError(run) == kNoError && read) run.run_state = DecodeRunState(bytes);
 }
 
 void WriteRunState(RunContext& run) {
@@ -56,8 +56,7 @@ void WriteRunState(RunContext& run) {
   run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kReplace);
   run.dos.WriteRecord(file, EncodeRunState(run.run_state));
   run.dos.Close(file);
-  // Nobody acts on a failure here; do not let it surface at a later job's test.
-  TakeIoError(run);
+  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
 }
 
 }  // namespace quorvane

@@ -1,6 +1,6 @@
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {
@@ -33,8 +33,7 @@ void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_vie
   if (run.dos.TakeFileError() != kNoError) run.dos.CreateText(file, file_name);
   run.dos.WriteLine(file, line);
   run.dos.Close(file);
-  // The mailer's files are best effort: what failed here is not a later job's error.
-  run.dos.TakeFileError();
+  run.dos.DropFileError("the mailer's files are best effort: no later job's error");
 }
 
 }  // namespace quorvane

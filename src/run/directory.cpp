@@ -1,6 +1,6 @@
-#include "util/directory.h"
+#include "run/directory.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

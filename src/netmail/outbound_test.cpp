@@ -1,8 +1,8 @@
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {
@@ -41,7 +41,7 @@ TEST_F(AppendFlowLineTest, CreatesMissingFileThenAppends) {
   EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"), "C:\\FWD\\A.ZIP\r\n");
   AppendFlowLine(run, "C:\\OUT\\00020005.FLO", "C:\\FWD\\A.ZIP");
   EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"), "C:\\FWD\\A.ZIP\r\nC:\\FWD\\A.ZIP\r\n");
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
 }
 
 TEST_F(AppendFlowLineTest, KeepsWhatTheMailerAlreadyHas) {
@@ -70,7 +70,7 @@ TEST_F(AppendFlowLineTest, UnendedLastLineIsEndedFirst) {
     platform.PutFile("C:\\OUT\\00020005.FLO", c.before);
     AppendFlowLine(run, "C:\\OUT\\00020005.FLO", "C:\\FWD\\B.ZIP");
     EXPECT_EQ(platform.Contents("C:\\OUT\\00020005.FLO"), c.after);
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
   }
   std::string long_line(300, 'x');
   platform.PutFile("C:\\OUT\\00020005.REQ", long_line);
@@ -82,8 +82,8 @@ TEST_F(AppendFlowLineTest, UnendedLastLineIsEndedFirst) {
 TEST_F(AppendFlowLineTest, UnwritableDirectoryLosesTheLineQuietly) {
   AppendFlowLine(run, "C:\\NOWHERE\\00020005.FLO", "C:\\FWD\\A.ZIP");
   EXPECT_FALSE(platform.Exists("C:\\NOWHERE\\00020005.FLO"));
-  EXPECT_EQ(TakeIoError(run), 0);
-  EXPECT_EQ(dos.file_error(), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
+  EXPECT_EQ(dos.file_error(), kNoError);
   EXPECT_EQ(platform.console(), "");
   EXPECT_EQ(platform.OpenHandles(), 0u);
 }

@@ -1,6 +1,6 @@
 // The directory test of the control file and the robots.
-#ifndef QUORVANE_UTIL_DIRECTORY_H_
-#define QUORVANE_UTIL_DIRECTORY_H_
+#ifndef QUORVANE_RUN_DIRECTORY_H_
+#define QUORVANE_RUN_DIRECTORY_H_
 
 #include <cstdint>
 #include <string>
@@ -16,4 +16,4 @@ int16_t DirectoryExists(RunContext& run, std::string* name);
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_UTIL_DIRECTORY_H_
+#endif  // QUORVANE_RUN_DIRECTORY_H_

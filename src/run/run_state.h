@@ -3,8 +3,8 @@
 //   0  1  length of LastLogStamp (0-15)
 //   1  15 its characters, zero-filled behind the length
 //   16 2  LastRunStamp Year, then Month 18, Day 20, Hour 22, Minute 24, Second 26
-#ifndef QUORVANE_DRIVER_RUN_STATE_H_
-#define QUORVANE_DRIVER_RUN_STATE_H_
+#ifndef QUORVANE_RUN_RUN_STATE_H_
+#define QUORVANE_RUN_RUN_STATE_H_
 
 #include <array>
 #include <cstdint>
@@ -37,4 +37,4 @@ void WriteRunState(RunContext& run);
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_DRIVER_RUN_STATE_H_
+#endif  // QUORVANE_RUN_RUN_STATE_H_

@@ -1,10 +1,10 @@
-#include "util/directory.h"
+#include "run/directory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 
@@ -18,7 +18,7 @@ class DirectoryTest : public ::testing::Test {
     platform_.PutDir("C:\\OUTBOUND");
     platform_.PutFile("C:\\BBS\\FILES.BBS", "x");
     dos_.ChangeDir("C:\\BBS");
-    EXPECT_EQ(dos_.TakeFileError(), 0);
+    EXPECT_EQ(dos_.TakeFileError(), kNoError);
   }
 
   MemoryPlatform platform_;
@@ -39,11 +39,11 @@ TEST_F(DirectoryTest, ExistingDirectoriesGiveZeroAndLoseOneBackslash) {
   };
   for (const Case& c : cases) {
     std::string name = c.name;
-    EXPECT_EQ(DirectoryExists(run_, &name), 0) << "name=\"" << c.name << "\"";
+    EXPECT_EQ(DirectoryExists(run_, &name), kNoError) << "name=\"" << c.name << "\"";
     EXPECT_EQ(name, c.stored) << "name=\"" << c.name << "\"";
     EXPECT_EQ(platform_.CurrentDir(), "C:\\BBS") << "name=\"" << c.name << "\"";
-    EXPECT_EQ(run_.PendingIoError, 0);
-    EXPECT_EQ(dos_.file_error(), 0) << "name=\"" << c.name << "\"";
+    EXPECT_EQ(run_.PendingIoError, kNoError);
+    EXPECT_EQ(dos_.file_error(), kNoError) << "name=\"" << c.name << "\"";
   }
 }
 
@@ -52,11 +52,11 @@ TEST_F(DirectoryTest, MissingDirectoryOrFileGivesNonZero) {
                                "FILES.BBS", "C:\\OUTBOUND\\SUB", "Q:\\"};
   for (const char* n : names) {
     std::string name = n;
-    EXPECT_NE(DirectoryExists(run_, &name), 0) << "name=\"" << n << "\"";
+    EXPECT_NE(DirectoryExists(run_, &name), kNoError) << "name=\"" << n << "\"";
     EXPECT_EQ(platform_.CurrentDir(), "C:\\BBS") << "name=\"" << n << "\"";
     // The code was taken: nothing is left for the next caller.
-    EXPECT_EQ(run_.PendingIoError, 0);
-    EXPECT_EQ(dos_.file_error(), 0) << "name=\"" << n << "\"";
+    EXPECT_EQ(run_.PendingIoError, kNoError);
+    EXPECT_EQ(dos_.file_error(), kNoError) << "name=\"" << n << "\"";
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(DirectoryTest, EarlierPendingCodeIsTheOneReturned) {
   run_.PendingIoError = kFileNotFound;
   std::string name = "C:\\NOWHERE";
   EXPECT_EQ(DirectoryExists(run_, &name), kFileNotFound);
-  EXPECT_EQ(run_.PendingIoError, 0);
+  EXPECT_EQ(run_.PendingIoError, kNoError);
 }
 
 }  // namespace

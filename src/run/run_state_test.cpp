@@ -1,8 +1,8 @@
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {
@@ -57,7 +57,7 @@ TEST(RunState, ReadTakesDefaultsForMissingOrShortFile) {
     ReadRunState(run);
     EXPECT_EQ(run.run_state.LastLogStamp, c.want_stamp) << c.name;
     EXPECT_EQ(run.run_state.LastRunStamp.Year, c.want_year) << c.name;
-    EXPECT_EQ(TakeIoError(run), 0) << c.name;
+    EXPECT_EQ(TakeIoError(run), kNoError) << c.name;
     EXPECT_EQ(platform.console(), "") << c.name;
   }
 }
