@@ -5,15 +5,16 @@
 # 16 bits wide, so MSGTXT.BBS holds at most 65,536 blocks: the messages share
 # 8191 texts of 8 blocks, each ending in the greetings' tear line. Board 1
 # holds greetings, every other one received; the rest is echomail.
-#   usage: msgbase_base.pl DIR
+#   usage: msgbase_base.pl DIR [BOARDS]   (BOARDS: the boards the messages
+#   take turns on, 200 unless given)
 use strict;
 use warnings;
 use POSIX qw(strftime);
 
-my ($dir) = @ARGV;
-die "usage: $0 DIR\n" unless defined $dir;
+my ($dir, $board_count) = @ARGV;
+die "usage: $0 DIR [BOARDS]\n" unless defined $dir;
 my $messages = 32767;
-my $boards = 200;
+my $boards = $board_count // 200;
 my $span_days = 120;
 my $texts = 8191;
 my $blocks_per_text = 8;
@@ -42,7 +43,7 @@ for my $t (0 .. $texts - 1) {
 }
 
 my ($hdr, $idx, $toidx) = ('', '', '');
-my @active = (0) x $boards;
+my @active = (0) x 200;  # MSGINFO.BBS counts 200 boards whatever the messages use
 my $now = time;
 for my $i (0 .. $messages - 1) {
   my $number = $i + 1;
