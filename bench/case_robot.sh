@@ -18,7 +18,7 @@ for files in 62 125 250; do
   cat > "$out/robot-restore.sh" << EOS
 cd "$bbs" && rm -rf OUT MAIL QUORVANE.DAT /tmp/quorvane-bench-copy && mkdir OUT MAIL && sync
 EOS
-  (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 1 --runs 10 \
+  (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 0 --runs 3 \
      --prepare "bash $out/robot-restore.sh" --output null \
      --export-json "$out/robot-$files.json" \
      "$bin ROBOT" "$bin ROBOT -NOMSG.CTL" "cp -r FWD /tmp/quorvane-bench-copy" > /dev/null)
