@@ -37,5 +37,6 @@ rows=$(( (n + cols - 1) / cols ))
   done
   echo "unset multiplot"
 } > "$work/plot.gp"
-gnuplot "$work/plot.gp"
+# One-point cases (start-up) make gnuplot widen an empty range, which it says.
+gnuplot "$work/plot.gp" 2>&1 | { grep -v "empty [xy] range" || true; } >&2
 echo "plot: $png"
