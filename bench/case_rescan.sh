@@ -6,7 +6,7 @@
 base="$out/rescan-base"
 if [ ! -f "$base/.complete" ]; then
   rm -rf "$base" && mkdir -p "$base"
-  perl "$top/bench/msgbase_base.pl" "$base" 10
+  bash "$top/bench/gen_msgbase_bench.sh" "$base" 10
   touch "$base/.complete"
 fi
 for count in 1000 2000 3000; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every #include "folder/file" in src/ points down the layers
-# below, or stays in its own folder, and that no file includes itself through
-# others. Layers are strictly ordered and the folders of one layer do not
+# below, or stays in its own folder, that no file includes itself through
+# others, and that test helpers (folder/testing/*.h) serve tests alone. Layers are strictly ordered and the folders of one layer do not
 # include each other, so any folder cycle shows up as an upward or sideways
 # include; cycles of files (which header guards hide from the compiler) are
 # found by tsort.
@@ -61,6 +61,13 @@ while read -r file target; do
     failed=1
     continue
   fi
+  case "$target" in
+    */testing/*)
+      case "$file" in
+        *_test.cpp | */testing/*) ;;
+        *) echo "src/$file: #include \"$target\" is a test helper, for tests only"; failed=1 ;;
+      esac ;;
+  esac
   [ "$from" = "$to" ] && continue
   for f in "$from" "$to"; do
     [ -n "${layer_cache[$f]+x}" ] || layer_cache[$f]=$(layer_of "$f")

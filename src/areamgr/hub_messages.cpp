@@ -151,7 +151,7 @@ std::unique_ptr<NetmailMessage> HubHeader(RunContext& run, std::string_view name
   msg->FromName = "Quorvane";
   msg->ToName = "Quorvane";
   msg->Subject = run.settings.HubPassword.substr(0, kNetmailSubjectWidth);
-  msg->Attributes = KillSentBit;
+  msg->Attributes = KillSentBit | LocalBit;
   msg->DateTimeText = FidoDateText(ReadClock(run.dos));
   AppendNetmailLine(msg.get(), "Dear SysOp.");
   AppendNetmailLine(msg.get(), "");

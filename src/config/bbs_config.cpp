@@ -28,6 +28,13 @@ BbsConfig DecodeBbsConfig(std::span<const uint8_t, kBbsConfigSize> record) {
   return config;
 }
 
+void EncodeBbsConfig(const BbsConfig& config, std::span<uint8_t, kBbsConfigSize> record) {
+  EncodeI16(record.data() + kOwnNetOffset, config.OwnNet);
+  EncodeI16(record.data() + kOwnNodeOffset, config.OwnNode);
+  EncodePascalText(record.data() + kSysopNameOffset, kMaxSysopName, config.SysopName);
+  record[kLastReadInUseOffset] = config.LastReadInUse;
+}
+
 void ReadBbsConfig(RunContext& run) {
   constexpr std::string_view kMessage = "THE FILE \"CONFIG.BBS\" COULD NO BE OPENED";
   RecordFile file;

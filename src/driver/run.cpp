@@ -22,7 +22,9 @@ namespace quorvane {
 
 namespace {
 
-constexpr char kVersionText[] = "1.0";
+// From project(... VERSION ...); DOS texts give it at most 8 characters.
+constexpr char kVersionText[] = QUORVANE_VERSION;
+static_assert(sizeof kVersionText - 1 <= 8, "the version text holds at most 8 characters");
 
 void ShowMemory(RunContext& run, std::string_view label) {
   run.dos.ConsoleLine(std::string(label) + std::to_string(run.dos.FreeMemory()) + " bytes");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "areamgr/area_manager.h"
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 #include "config/control_file.h"
 #include "driver/run.h"
 #include "run/run_context.h"
@@ -17,14 +17,14 @@
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "msgbase/cleanup.h"
 #include "netmail/netmail.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 #include "robot/file_robot.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {
@@ -82,7 +82,7 @@ void PutWholeBbs(MemoryPlatform& memory) {
                                      ": 04 Dec 03:00:00 BINK Calling 2/9"}));
   memory.PutDir("C:\\LIB");
   memory.PutDir("C:\\OUT");
-  testing::BaseBuilder base;
+  testing_msgbase::BaseBuilder base;
   base.Add({.board = 5, .attributes = 0x18, .posted_date = "11-20-89",
             .blocks = {"Welcome\r\n\r\n--- Quorvane 1.0\r\n"}});
   base.Add({.board = 2, .posted_date = "11-21-89", .blocks = {"first\r\n"}});

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "logscan/logscan_fixture_test.h"
+#include "logscan/testing/logscan_fixture.h"
 #include "logscan/system_log.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AsText;
-using testing::BaseBuilder;
-using testing::ReadBase;
+using testing_msgbase::AsText;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::ReadBase;
 using testing_logscan::Caller;
 using testing_logscan::LogScanRun;
 

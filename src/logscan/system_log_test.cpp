@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run_state.h"
-#include "logscan/logscan_fixture_test.h"
+#include "logscan/testing/logscan_fixture.h"
 
 namespace quorvane {
 namespace {

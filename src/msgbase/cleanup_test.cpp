@@ -7,19 +7,19 @@
 #include <map>
 #include <string>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
 #include "util/dates.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AfterDeleting;
-using testing::BaseBuilder;
-using testing::BaseBytes;
-using testing::TestMessage;
-using testing::Path;
-using testing::ReadBase;
+using testing_msgbase::AfterDeleting;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::BaseBytes;
+using testing_msgbase::TestMessage;
+using testing_msgbase::Path;
+using testing_msgbase::ReadBase;
 
 constexpr char kReport[] = "C:\\REPORT.TXT";
 const std::string kTear = "--- Quorvane 1.0\r\n";
@@ -241,7 +241,7 @@ TEST(CleanMessageBase, KillByAgeComparesTheDateTextWithTheCutoffAsTexts) {
   for (size_t i = 0; i < std::size(dates); ++i) {
     for (size_t b = 0; b < cutoffs.size(); ++b) {
       uint32_t r = static_cast<uint32_t>(i * cutoffs.size() + b);
-      bool deleted = (memory.Contents(testing::Path(kMsgHdrFile))[r * 187 + 24] & 1) != 0;
+      bool deleted = (memory.Contents(testing_msgbase::Path(kMsgHdrFile))[r * 187 + 24] & 1) != 0;
       EXPECT_EQ(deleted, std::count(want.begin(), want.end(), r) == 1)
           << "date \"" << dates[i] << "\", board " << 3 + b;
     }

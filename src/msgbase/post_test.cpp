@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AsText;
-using testing::BaseBuilder;
-using testing::BaseBytes;
-using testing::Path;
-using testing::ReadBase;
+using testing_msgbase::AsText;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::BaseBytes;
+using testing_msgbase::Path;
+using testing_msgbase::ReadBase;
 
 constexpr char kTextFile[] = "QUORVANE.$$$";
 constexpr char kFailure[] = "ERROR READING \"QUORVANE.$$$\"\n";

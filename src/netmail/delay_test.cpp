@@ -14,6 +14,8 @@
 namespace quorvane {
 namespace {
 
+using testing_platform::RealTimeTicks;
+
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {

@@ -12,7 +12,6 @@ namespace quorvane {
 
 namespace {
 
-
 // The decimal number before the first dot; 0 when that part is no number.
 int64_t MessageNumber(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
@@ -55,7 +54,8 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
       return name_of(++last->second);
     }
   }
-  int64_t candidate = 1;
+  // 1 is the high-water mark of Linux tossers, which never send it.
+  int64_t candidate = 2;
   int16_t code = run.dos.FindFiles(prefix + "*.msg", kAttrAnyFile, &entries);
   for (const DirEntry& entry : entries) {
     int64_t number = MessageNumber(entry.name);

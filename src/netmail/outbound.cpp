@@ -36,4 +36,13 @@ void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_vie
   run.dos.DropFileError("the mailer's files are best effort: no later job's error");
 }
 
+void EnsureFlowFile(RunContext& run, std::string_view file_name) {
+  NoteIoError(run);
+  TextFile file;
+  run.dos.AppendText(file, file_name);
+  if (run.dos.TakeFileError() != kNoError) run.dos.CreateText(file, file_name);
+  run.dos.Close(file);
+  run.dos.DropFileError("the mailer's files are best effort: no later job's error");
+}
+
 }  // namespace quorvane

@@ -29,6 +29,11 @@ std::string OutboundFile(const RunContext& run, int16_t net, int16_t node,
 // pending and has no say in whether the file is created anew.
 void AppendFlowLine(RunContext& run, std::string_view file_name, std::string_view line);
 
+// Makes the flow file exist, empty when it is new, so that the mailer calls
+// the node; an existing one is left as it is. Best effort and silent, as
+// AppendFlowLine.
+void EnsureFlowFile(RunContext& run, std::string_view file_name);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_NETMAIL_OUTBOUND_H_

@@ -15,6 +15,8 @@
 namespace quorvane {
 namespace {
 
+using testing_platform::RealTimeTicks;
+
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> Lines(const std::string& console) {

@@ -85,7 +85,8 @@ int16_t FaultPlatform::Truncate(HostHandle handle, uint64_t size) {
 int16_t FaultPlatform::Close(HostHandle handle) {
   int16_t code = Count("Close");
   auto it = open_modes_.find(handle);
-  bool replacing = it != open_modes_.end() && it->second == OpenMode::kReplace;
+  bool replacing = it != open_modes_.end() && (it->second == OpenMode::kReplace ||
+                                               it->second == OpenMode::kReplaceAsNamed);
   if (it != open_modes_.end()) open_modes_.erase(it);
   if (code == kNoError) return inner_.Close(handle);
   // The inner handle must not leak; a replacement that failed to close never

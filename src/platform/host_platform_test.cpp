@@ -9,10 +9,13 @@
 #include <thread>
 
 #include "platform/dos_names.h"
-#include "platform/host_platform_test_fixture.h"
+#include "platform/testing/host_platform_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_platform::HostPlatformTest;
+using testing_platform::ScopedTimeZone;
 
 TEST_F(HostPlatformTest, MapsDosPathsOntoHostPaths) {
   Put("bbs/CONFIG.BBS", "");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class FileCopyTest : public RobotTest {
  protected:

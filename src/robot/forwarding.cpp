@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "netmail/outbound.h"
+#include "robot/forward_steps.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 
@@ -92,7 +93,7 @@ std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const Forwar
   notice->OriginNode = run.bbs_config.OwnNode;
   notice->DestinationNet = node.Net;
   notice->DestinationNode = node.Node;
-  notice->Attributes = KillSentBit;
+  notice->Attributes = KillSentBit | LocalBit;
   // The bits follow the letter only: a node without one is held but gets neither.
   if (node.Flavour == 'H') SetAttribute(&notice->Attributes, HoldBit, true);
   if (node.Flavour == 'C') SetAttribute(&notice->Attributes, CrashBit, true);
@@ -127,27 +128,42 @@ void ForwardNewFiles(RunContext& run, ForwardRun* state) {
   state->AnythingForwarded = false;
   ReportLine(run, "I've forwarded the following:");
   const RunStamp cutoff = run.run_state.LastRunStamp;
+  // Files stamped from the step the scan begins in to the step it ends in may
+  // have come after the search saw the directory: the next run takes them.
+  const ForwardSteps first = StepsAt(run.dos.ReadClock());
+  struct Match {
+    const ForwardEntry* forward;
+    DirEntry entry;
+  };
+  std::vector<Match> found;
   for (const ForwardEntry& forward : s.ForwardList) {
     if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.FORWARDDIR + "\\" + forward.FileSpec, kSearchEverything, &matches);
-    for (const DirEntry& entry : matches) {
-      // A directory cannot be sent; the mailer would only log it missing.
-      if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-      if (!IsNewerThan(entry.dos_time, cutoff)) continue;
-      if (!IsPlainFileName(entry.name)) {
-        run.dos.ConsoleLine("Not forwarding \"" + Printable(entry.name) +
-                            "\": not a plain file name");
-        continue;
-      }
-      std::string path = s.FORWARDDIR + "\\" + entry.name;
-      for (const std::string& node_text : forward.Nodes) {
-        if (node_text.empty()) break;
-        ForwardFile(run, state, node_text, path);
-      }
+    for (DirEntry& entry : matches) found.push_back({&forward, std::move(entry)});
+  }
+  const uint32_t last_step = StepsAt(run.dos.ReadClock()).ScanStep;
+  for (const Match& match : found) {
+    const DirEntry& entry = match.entry;
+    // A directory cannot be sent; the mailer would only log it missing.
+    if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
+    const bool running = entry.dos_time >= first.ScanStep && entry.dos_time <= last_step;
+    const bool moved = state->Moved.contains(UpperText(entry.name));
+    if (!moved && (running || !IsNewerThan(entry.dos_time, cutoff))) continue;
+    if (!IsPlainFileName(entry.name)) {
+      run.dos.ConsoleLine("Not forwarding \"" + Printable(entry.name) +
+                          "\": not a plain file name");
+      continue;
+    }
+    std::string path = s.FORWARDDIR + "\\" + entry.name;
+    for (const std::string& node_text : match.forward->Nodes) {
+      if (node_text.empty()) break;
+      ForwardFile(run, state, node_text, path);
     }
   }
   if (!state->AnythingForwarded) ReportLine(run, "  <<<  NOTHING  >>>");
+  run.run_state.NextCutoff = first.NextCutoff;
+  run.run_state.HasNextCutoff = true;
 }
 
 }  // namespace quorvane

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "run/run_context.h"
-#include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "robot/file_copy.h"
@@ -19,11 +18,6 @@ namespace {
 constexpr uint8_t kSearchEverything =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrDirectory;
 constexpr int16_t kCatalogueNameColumns = 13;
-
-uint32_t NowAsDosTime(RunContext& run) {
-  DateTimeStamp now = ReadClock(run.dos);
-  return PackDosTime(DosDateTime{now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second});
-}
 
 bool IsListed(RunContext& run, const std::string& catalogue, std::string_view name) {
   NoteIoError(run);  // an older code must not read as this file's failure
@@ -70,7 +64,8 @@ bool MoveFile(RunContext& run, std::string_view name, const std::string& source,
   return false;
 }
 
-void MoveMatch(RunContext& run, const DirEntry& entry) {
+void MoveMatch(RunContext& run, const DirEntry& entry, uint32_t stamp,
+               std::set<std::string>* moved) {
   const Settings& s = run.settings;
   if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) return;
   if (!IsPlainFileName(entry.name)) {
@@ -88,7 +83,8 @@ void MoveMatch(RunContext& run, const DirEntry& entry) {
   std::string line = MoveLine(s, entry.name, " moved from ");
   ReportLine(run, line);
   run.dos.ConsoleLine(line);
-  run.dos.platform().SetFileTime(target, NowAsDosTime(run));  // not reported
+  moved->insert(UpperText(entry.name));
+  run.dos.platform().SetFileTime(target, stamp);  // not reported
   if (s.ForwardAdoptGiven) Adopt(run, entry.name);
 }
 
@@ -104,7 +100,7 @@ bool CatalogueLineLists(std::string_view line, std::string_view name) {
   return UpperText(line.substr(0, name.size())) == UpperText(name);
 }
 
-void MoveInboundFiles(RunContext& run) {
+void MoveInboundFiles(RunContext& run, uint32_t stamp, std::set<std::string>* moved) {
   const Settings& s = run.settings;
   run.dos.ConsoleLine("Scanning \"" + s.INBOUND + "\" for files to move to \"" + s.FORWARDDIR +
                       "\"");
@@ -117,7 +113,7 @@ void MoveInboundFiles(RunContext& run) {
     if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.INBOUND + "\\" + forward.FileSpec, kSearchEverything, &matches);
-    for (const DirEntry& entry : matches) MoveMatch(run, entry);
+    for (const DirEntry& entry : matches) MoveMatch(run, entry, stamp, moved);
   }
 }
 

@@ -50,8 +50,12 @@ void ReadRunState(RunContext& run) {
 }
 
 void WriteRunState(RunContext& run) {
-  ClockReading now = run.dos.ReadClock();
-  run.run_state.LastRunStamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  if (run.run_state.HasNextCutoff) {
+    run.run_state.LastRunStamp = run.run_state.NextCutoff;
+  } else {
+    ClockReading now = run.dos.ReadClock();
+    run.run_state.LastRunStamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  }
   RecordFile file;
   run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kReplace);
   run.dos.WriteRecord(file, EncodeRunState(run.run_state));

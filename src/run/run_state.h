@@ -25,6 +25,10 @@ struct RunStamp {
 struct RunState {
   std::string LastLogStamp = kDefaultLogStamp;  // DD-MMM-YY HH:MM, at most 15
   RunStamp LastRunStamp;
+  // Not stored: set by a robot run, the stamp to write in place of the clock
+  // (the cut-off of the next run's forwarding scan).
+  bool HasNextCutoff = false;
+  RunStamp NextCutoff;
 };
 
 RunState DecodeRunState(const std::array<uint8_t, kRunStateSize>& bytes);
@@ -32,7 +36,8 @@ std::array<uint8_t, kRunStateSize> EncodeRunState(const RunState& state);
 
 // A missing file, or one shorter than a record, leaves the defaults.
 void ReadRunState(RunContext& run);
-// Stamps the current clock time and replaces the file; the outcome is not tested.
+// Stamps the robot's cut-off, or else the current clock time, and replaces the
+// file; the outcome is not tested.
 void WriteRunState(RunContext& run);
 
 }  // namespace quorvane

@@ -73,6 +73,13 @@ TEST(RunState, WriteStampsTheClockAndKeepsTheLogStamp) {
   std::string want = std::string("\x0f" "21-NOV-89 23:10") +
                      std::string("\xc5\x07\x0c\x00\x04\x00\x17\x00\x3b\x00\x3a\x00", 12);
   EXPECT_EQ(platform.Contents("C:\\QUORVANE.DAT"), want);
+
+  // After a robot run its cut-off is written in place of the clock.
+  run.run_state.NextCutoff = {1989, 12, 4, 23, 59, 57};
+  run.run_state.HasNextCutoff = true;
+  WriteRunState(run);
+  EXPECT_EQ(platform.Contents("C:\\QUORVANE.DAT").substr(16),
+            std::string("\xc5\x07\x0c\x00\x04\x00\x17\x00\x3b\x00\x39\x00", 12));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ inline constexpr size_t kMaxForwardNodes = 20;
 inline constexpr size_t kMaxTimedFiles = 100;  // each of GETFILE and SENDFILE
 inline constexpr size_t kMaxNoEnter = 20;
 inline constexpr size_t kMaxPasswords = 200;
+inline constexpr size_t kMaxPacketPassword = 8;  // the packet header's field
 inline constexpr int16_t kBoardCount = 200;    // message boards 1-200
 
 struct MarkUserRule {
@@ -50,6 +51,13 @@ struct TimedFileEntry {
   std::string FileName;  // 67
   int16_t Net = 0;
   int16_t Node = 0;
+};
+
+// The password every packet made for one node carries in its header.
+struct PacketPasswordEntry {
+  int16_t Net = 0;
+  int16_t Node = 0;
+  std::string Password;  // 1 to 8 characters, upper case
 };
 
 struct PasswordEntry {
@@ -122,6 +130,7 @@ struct Settings {
   int16_t NotifyNet = 0;    // 0: nobody is notified
   int16_t NotifyNode = 0;
   std::vector<PasswordEntry> PasswordList;  // up to 200, in control-file order
+  std::vector<PacketPasswordEntry> PacketPasswords;  // one per node, the last line's
 };
 
 // The fields of the first CONFIG.BBS record that the jobs use; all 0 or empty

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

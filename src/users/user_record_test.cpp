@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

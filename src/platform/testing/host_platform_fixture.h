@@ -1,7 +1,7 @@
 // A scratch tree under /tmp for the host platform's tests: bbs/ (drive C:),
 // bbs/sub/, files/ (drive D:) and other/, removed again after each test.
-#ifndef QUORVANE_PLATFORM_HOST_PLATFORM_TEST_FIXTURE_H_
-#define QUORVANE_PLATFORM_HOST_PLATFORM_TEST_FIXTURE_H_
+#ifndef QUORVANE_PLATFORM_TESTING_HOST_PLATFORM_FIXTURE_H_
+#define QUORVANE_PLATFORM_TESTING_HOST_PLATFORM_FIXTURE_H_
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@
 
 #include "platform/host_platform.h"
 
-namespace quorvane {
+namespace quorvane::testing_platform {
 
 class HostPlatformTest : public testing::Test {
  protected:
@@ -138,6 +138,6 @@ class ScopedTimeZone {
   bool had_ = false;
 };
 
-}  // namespace quorvane
+}  // namespace quorvane::testing_platform
 
-#endif  // QUORVANE_PLATFORM_HOST_PLATFORM_TEST_FIXTURE_H_
+#endif  // QUORVANE_PLATFORM_TESTING_HOST_PLATFORM_FIXTURE_H_

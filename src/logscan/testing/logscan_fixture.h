@@ -1,20 +1,20 @@
 // Test helper for the log analysis and greetings: a memory drive with a run
 // context, USERS.BBS records with every field the macros read, a message
 // base and a report file. Tests only.
-#ifndef QUORVANE_LOGSCAN_LOGSCAN_FIXTURE_TEST_H_
-#define QUORVANE_LOGSCAN_LOGSCAN_FIXTURE_TEST_H_
+#ifndef QUORVANE_LOGSCAN_TESTING_LOGSCAN_FIXTURE_H_
+#define QUORVANE_LOGSCAN_TESTING_LOGSCAN_FIXTURE_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "run/run_context.h"
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "msgbase/records.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 #include "users/user_record.h"
 
 namespace quorvane::testing_logscan {
@@ -66,7 +66,7 @@ struct LogScanRun {
     run.VersionText = "1.0";
     run.bbs_config.SysopName = "Erik Hansen";
     run.settings.FOLDER = 5;
-    testing::BaseBuilder().Install(memory);
+    testing_msgbase::BaseBuilder().Install(memory);
   }
   void PutLog(const std::vector<std::string>& lines) {
     memory.PutFile("C:\\SYSTEM.LOG", CrLfLines(lines));
@@ -114,4 +114,4 @@ struct LogScanRun {
 
 }  // namespace quorvane::testing_logscan
 
-#endif  // QUORVANE_LOGSCAN_LOGSCAN_FIXTURE_TEST_H_
+#endif  // QUORVANE_LOGSCAN_TESTING_LOGSCAN_FIXTURE_H_

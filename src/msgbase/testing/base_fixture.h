@@ -1,7 +1,7 @@
 // Test helper: a Hudson message base on an in-memory drive, built message by
 // message, and the byte-level picture of what a deletion changes.
-#ifndef QUORVANE_MSGBASE_BASE_FIXTURE_TEST_H_
-#define QUORVANE_MSGBASE_BASE_FIXTURE_TEST_H_
+#ifndef QUORVANE_MSGBASE_TESTING_BASE_FIXTURE_H_
+#define QUORVANE_MSGBASE_TESTING_BASE_FIXTURE_H_
 
 #include <map>
 #include <string>
@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 
-namespace quorvane::testing {
+namespace quorvane::testing_msgbase {
 
 inline std::string AsText(std::span<const uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -125,6 +125,6 @@ inline BaseBytes AfterDeleting(BaseBytes base, const std::vector<uint32_t>& reco
   return base;
 }
 
-}  // namespace quorvane::testing
+}  // namespace quorvane::testing_msgbase
 
-#endif  // QUORVANE_MSGBASE_BASE_FIXTURE_TEST_H_
+#endif  // QUORVANE_MSGBASE_TESTING_BASE_FIXTURE_H_

@@ -1,8 +1,8 @@
 // Test fixtures for the user tools: USERS.BBS and LASTREAD.BBS records built
 // field by field, with a distinct filler in every unnamed byte so that a test
 // sees any byte that a job changes without naming it. Tests only.
-#ifndef QUORVANE_USERS_USER_FIXTURES_H_
-#define QUORVANE_USERS_USER_FIXTURES_H_
+#ifndef QUORVANE_USERS_TESTING_USER_FIXTURES_H_
+#define QUORVANE_USERS_TESTING_USER_FIXTURES_H_
 
 #include <cstdint>
 #include <initializer_list>
@@ -88,4 +88,4 @@ struct UserToolsRun {
 
 }  // namespace quorvane::testing_users
 
-#endif  // QUORVANE_USERS_USER_FIXTURES_H_
+#endif  // QUORVANE_USERS_TESTING_USER_FIXTURES_H_

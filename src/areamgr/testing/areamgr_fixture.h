@@ -1,8 +1,8 @@
 // Test helper: a BBS on an in-memory drive with a netmail folder C:\NET, an
 // AREAS.BBS, a control file and this system at 2/1, and the means to put
 // requests in the folder and read back what the area manager wrote.
-#ifndef QUORVANE_AREAMGR_AREAMGR_FIXTURE_TEST_H_
-#define QUORVANE_AREAMGR_AREAMGR_FIXTURE_TEST_H_
+#ifndef QUORVANE_AREAMGR_TESTING_AREAMGR_FIXTURE_H_
+#define QUORVANE_AREAMGR_TESTING_AREAMGR_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ inline NetmailMessage RequestMessage(const Request& r) {
 struct Header {
   std::string to_name, from_name, subject;
   int16_t dest_net = 0, dest_node = 0, origin_net = 0, origin_node = 0;
-  uint16_t attributes = KillSentBit;
+  uint16_t attributes = KillSentBit | LocalBit;
 };
 
 inline void ExpectHeader(const NetmailMessage& msg, const Header& want, std::string_view what) {
@@ -117,4 +117,4 @@ class AreaManagerFixture : public ::testing::Test {
 
 }  // namespace quorvane::testing_areamgr
 
-#endif  // QUORVANE_AREAMGR_AREAMGR_FIXTURE_TEST_H_
+#endif  // QUORVANE_AREAMGR_TESTING_AREAMGR_FIXTURE_H_

@@ -1,8 +1,8 @@
 // Test fixture: an in-memory BBS directory C:\ with a few files and
 // directories the keywords may name, and a reader that shows the console as
 // the run driver leaves it, fatal message included.
-#ifndef QUORVANE_CONFIG_CONTROL_FILE_FIXTURE_H_
-#define QUORVANE_CONFIG_CONTROL_FILE_FIXTURE_H_
+#ifndef QUORVANE_CONFIG_TESTING_CONTROL_FILE_FIXTURE_H_
+#define QUORVANE_CONFIG_TESTING_CONTROL_FILE_FIXTURE_H_
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,7 @@
 #include "run/run_context.h"
 #include "platform/memory_platform.h"
 
-namespace quorvane {
+namespace quorvane::testing_config {
 
 inline constexpr char kMemoryLine[] = "Memory left : 400000 bytes\n";
 
@@ -68,6 +68,6 @@ inline std::string Shown(std::string_view ctl) {
                                  std::to_string(ctl.size()) + " bytes)";
 }
 
-}  // namespace quorvane
+}  // namespace quorvane::testing_config
 
-#endif  // QUORVANE_CONFIG_CONTROL_FILE_FIXTURE_H_
+#endif  // QUORVANE_CONFIG_TESTING_CONTROL_FILE_FIXTURE_H_

@@ -2,8 +2,8 @@
 // C:\MAIL, this system 2/9 run by Sam Sysop, and a clock of 4 December 1989,
 // 12:00:00. Every call goes through a FaultPlatform that fails nothing until
 // a test plans it.
-#ifndef QUORVANE_ROBOT_ROBOT_TEST_FIXTURE_H_
-#define QUORVANE_ROBOT_ROBOT_TEST_FIXTURE_H_
+#ifndef QUORVANE_ROBOT_TESTING_ROBOT_FIXTURE_H_
+#define QUORVANE_ROBOT_TESTING_ROBOT_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
-namespace quorvane {
+namespace quorvane::testing_robot {
 
 class RobotTest : public ::testing::Test {
  protected:
@@ -63,6 +63,6 @@ class RobotTest : public ::testing::Test {
   RunContext run{dos};
 };
 
-}  // namespace quorvane
+}  // namespace quorvane::testing_robot
 
-#endif  // QUORVANE_ROBOT_ROBOT_TEST_FIXTURE_H_
+#endif  // QUORVANE_ROBOT_TESTING_ROBOT_FIXTURE_H_
