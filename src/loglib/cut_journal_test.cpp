@@ -13,10 +13,12 @@ constexpr char kJournal[] = "C:\\QUORVANE.CUT";
 
 TEST(CutJournal, ReadsBackWhatItWrote) {
   CutJournal with_file{"BT\\BINKD.LOG", std::string("+ 03 Apr\r\n\x1a\x00\xff", 13), 123456789012ULL,
-                       LibraryBefore{"LIB\\19890403.BT", true, 120, 118}};
-  CutJournal without{"SYSTEM.LOG", "", 0, std::nullopt};
-  CutJournal new_file{"SYSTEM.LOG", "03-Apr-89 10:00 ", 77, LibraryBefore{"19890403.DAY", false, 0, 0}};
-  for (const CutJournal& journal : {with_file, without, new_file}) {
+                       {LibraryBefore{"LIB\\19890403.BT", true, 120, 118}}};
+  CutJournal without{"SYSTEM.LOG", "", 0, {}};
+  CutJournal new_files{"SYSTEM.LOG", "03-Apr-89 10:00 ", 77,
+                       {LibraryBefore{"19890403.DAY", false, 0, 0},
+                        LibraryBefore{"19890404.DAY", true, 10, 10}}};
+  for (const CutJournal& journal : {with_file, without, new_files}) {
     MemoryPlatform memory;
     Dos dos(memory);
     WriteCutJournal(dos, journal);
@@ -26,12 +28,12 @@ TEST(CutJournal, ReadsBackWhatItWrote) {
     EXPECT_EQ(read->log, journal.log);
     EXPECT_EQ(read->head, journal.head);
     EXPECT_EQ(read->done, journal.done);
-    ASSERT_EQ(read->file.has_value(), journal.file.has_value());
-    if (journal.file) {
-      EXPECT_EQ(read->file->name, journal.file->name);
-      EXPECT_EQ(read->file->existed, journal.file->existed);
-      EXPECT_EQ(read->file->size, journal.file->size);
-      EXPECT_EQ(read->file->keep, journal.file->keep);
+    ASSERT_EQ(read->files.size(), journal.files.size());
+    for (size_t i = 0; i < journal.files.size(); ++i) {
+      EXPECT_EQ(read->files[i].name, journal.files[i].name);
+      EXPECT_EQ(read->files[i].existed, journal.files[i].existed);
+      EXPECT_EQ(read->files[i].size, journal.files[i].size);
+      EXPECT_EQ(read->files[i].keep, journal.files[i].keep);
     }
   }
 }
