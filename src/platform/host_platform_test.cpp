@@ -360,7 +360,9 @@ TEST_F(HostPlatformTest, LargeDirectoryIsReadOnceAndLookupsStayFast) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(found, kFiles);
   EXPECT_EQ(platform->directory_reads(), reads + 1);
-  EXPECT_LT(seconds, 2.0);
+  // A scan of the directory per lookup would take minutes; the bound leaves
+  // room for a sanitizer build on a loaded machine.
+  EXPECT_LT(seconds, 10.0);
   std::vector<DirEntry> entries;
   EXPECT_EQ(platform->FindFiles("D:\\FILE1*.DAT", 0, &entries), kNoError);
   EXPECT_EQ(entries.size(), 10000u);
