@@ -1,5 +1,6 @@
 #include "areamgr/area_manager.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "areamgr/passwords.h"
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
+#include "netmail/busy_flag.h"
 #include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/coding.h"
@@ -69,7 +71,22 @@ Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* befo
   }
   *before = session.areas;
 
-  if (StartsWithRobotName(msg.FromName)) HubMessage(session);
+  const bool from_robot = StartsWithRobotName(msg.FromName);
+  // A rescan writes the sender's packet: only while no other program (the
+  // mailer in a session with him) holds his busy flag. Otherwise the whole
+  // request waits, unmarked, for the next run.
+  std::optional<NodeBusyFlag> flag;
+  if (!from_robot && !run.settings.OUTBOUND.empty() && AsksForRescan(msg)) {
+    flag.emplace(run, msg.OriginNet, msg.OriginNode);
+    if (!flag->taken()) {
+      const std::string text =
+          "Node " + session.sender + " is busy: its request is left for the next run";
+      run.dos.ConsoleLine(text);
+      ReportLine(run, text);
+      return Outcome::kGoOn;
+    }
+  }
+  if (from_robot) HubMessage(session);
   else AnswerRequest(session);
 
   if (!session.state.NewPassword.empty()) {

@@ -199,6 +199,17 @@ RequestLineKind KindOfRequestLine(std::string_view line) {
   return RequestLineKind::kCommand;
 }
 
+bool AsksForRescan(const NetmailMessage& request) {
+  for (int16_t i = 0; i < request.LineCount; ++i) {
+    RequestLineKind kind = KindOfRequestLine(request.Lines[i]);
+    if (kind == RequestLineKind::kEnd) break;
+    if (kind == RequestLineKind::kCommand && TakeRequestLine(request.Lines[i]).starts_with("RESCAN")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void AnswerRequest(AreaSession& session) {
   FillHeaders(session);
   const NetmailMessage& request = *session.request;

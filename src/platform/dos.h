@@ -129,6 +129,7 @@ class Dos {
   bool ReadLine(TextFile& file, std::string* line);
   bool AtEnd(TextFile& file);
   void Write(TextFile& file, std::string_view text);
+  // The text and CR LF; a CR or LF inside the text is written as a blank.
   void WriteLine(TextFile& file, std::string_view text);
   void Close(TextFile& file);
   void Abandon(TextFile& file);

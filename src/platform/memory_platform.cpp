@@ -382,6 +382,35 @@ int16_t MemoryPlatform::MakeDir(std::string_view path) {
   return kNoError;
 }
 
+int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
+  Impl::Resolved r;
+  if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
+  std::string key = r.Key();
+  if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
+  impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>(
+                                                            Impl::Data{"", kAttrArchive, ClockTime()})};
+  Log("create", key);
+  return kNoError;
+}
+
+void MemoryPlatform::Sleep(uint32_t milliseconds) {
+  const uint32_t total = clock_.hundredths * 10u + milliseconds;
+  const int64_t seconds = CalendarSeconds(DosDateTime{clock_.year, clock_.month, clock_.day,
+                                                      clock_.hour, clock_.minute, clock_.second}) +
+                          total / 1000;
+  const DosDateTime t = FromCalendarSeconds(seconds);
+  const int64_t days_on = seconds / 86400 - (seconds - total / 1000) / 86400;
+  clock_ = ClockReading{static_cast<uint16_t>(t.year),
+                        static_cast<uint16_t>(t.month),
+                        static_cast<uint16_t>(t.day),
+                        static_cast<uint16_t>((clock_.day_of_week + days_on) % 7),
+                        static_cast<uint16_t>(t.hour),
+                        static_cast<uint16_t>(t.minute),
+                        static_cast<uint16_t>(t.second),
+                        static_cast<uint16_t>(total % 1000 / 10)};
+  Log("sleep", std::to_string(milliseconds));
+}
+
 int16_t MemoryPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask,
                                   std::vector<DirEntry>* entries) {
   entries->clear();

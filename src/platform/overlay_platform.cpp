@@ -261,6 +261,20 @@ int16_t OverlayPlatform::MakeDir(std::string_view path) {
   return kNoError;
 }
 
+// A flag made here is seen by this run only; a flag the host holds (another
+// program's) is seen as held.
+int16_t OverlayPlatform::CreateExclusive(std::string_view path) {
+  Node* node = nullptr;
+  int16_t code = Touch(path, &node);
+  if (code != kNoError) return code;
+  if (node->present || LastComponent(node->host_path).empty()) return kAccessDenied;
+  node->present = true;
+  node->data = std::make_shared<std::string>();
+  node->source.clear();
+  node->time = Now();
+  return kNoError;
+}
+
 int16_t OverlayPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask,
                                    std::vector<DirEntry>* entries) {
   int16_t code = host_.FindFiles(pattern, attribute_mask, entries);
