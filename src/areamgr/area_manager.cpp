@@ -1,5 +1,6 @@
 #include "areamgr/area_manager.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "areamgr/passwords.h"
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
+#include "netmail/busy_flag.h"
 #include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/coding.h"
@@ -47,7 +49,7 @@ void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg)
 
 enum class Outcome { kGoOn, kStop };
 
-Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* before) {
+Outcome HandleFile(AreaSession& session, const std::string& path) {
   RunContext& run = session.run;
   NetmailMessage& msg = *session.request;
   session.state = RequestState{};
@@ -67,9 +69,24 @@ Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* befo
       return Outcome::kStop;
     }
   }
-  *before = session.areas;
+  MarkAreaList(&session.areas);  // what a fatal stop in this request goes back to
 
-  if (StartsWithRobotName(msg.FromName)) HubMessage(session);
+  const bool from_robot = StartsWithRobotName(msg.FromName);
+  // A rescan writes the sender's packet: only while no other program (the
+  // mailer in a session with him) holds his busy flag. Otherwise the whole
+  // request waits, unmarked, for the next run.
+  std::optional<NodeBusyFlag> flag;
+  if (!from_robot && !run.settings.OUTBOUND.empty() && AsksForRescan(msg)) {
+    flag.emplace(run, msg.OriginNet, msg.OriginNode);
+    if (!flag->taken()) {
+      const std::string text =
+          "Node " + session.sender + " is busy: its request is left for the next run";
+      run.dos.ConsoleLine(text);
+      ReportLine(run, text);
+      return Outcome::kGoOn;
+    }
+  }
+  if (from_robot) HubMessage(session);
   else AnswerRequest(session);
 
   if (!session.state.NewPassword.empty()) {
@@ -104,16 +121,15 @@ void RunAreaManager(RunContext& run) {
   AreaSession session(run);
   std::vector<DirEntry> entries;
   run.dos.FindFiles(matrix + "\\*.MSG", kAttrAnyFile, &entries);  // none found: nothing to do
-  AreaList before;  // the list as the requests already answered left it
   try {
     for (const DirEntry& entry : entries) {
       if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-      if (HandleFile(session, matrix + "\\" + entry.name, &before) == Outcome::kStop) return;
+      if (HandleFile(session, matrix + "\\" + entry.name) == Outcome::kStop) return;
     }
   } catch (const FatalStop&) {
     // The requests answered and marked before this one keep their changes;
     // this one is left unmarked and is handled again by the next run.
-    if (session.areas.Loaded) session.areas = before;
+    if (session.areas.Loaded) RollBackAreaList(&session.areas);
     SaveChanges(session);
     throw;
   }

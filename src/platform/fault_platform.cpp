@@ -8,9 +8,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kCountedCalls = {
+constexpr std::array<std::string_view, 14> kCountedCalls = {
     "Open",      "ReadAt",      "WriteAt",     "FileSize", "Truncate", "Close",    "Erase",
-    "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime", "ChangeDir"};
+    "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime", "ChangeDir",
+    "CreateExclusive"};
 
 }  // namespace
 
@@ -112,6 +113,11 @@ int16_t FaultPlatform::Erase(std::string_view path) {
 int16_t FaultPlatform::Rename(std::string_view from, std::string_view to) {
   if (int16_t code = Count("Rename")) return code;
   return inner_.Rename(from, to);
+}
+
+int16_t FaultPlatform::CreateExclusive(std::string_view path) {
+  if (int16_t code = Count("CreateExclusive")) return code;
+  return inner_.CreateExclusive(path);
 }
 
 int16_t FaultPlatform::MakeDir(std::string_view path) {

@@ -33,15 +33,17 @@ void RunFileRobot(RunContext& run) {
   // Moved files are forwarded by name; their stamp, a step before now, stays
   // below the cut-off this run leaves, so the next run does not queue them again.
   ForwardRun state;
+  LoadPendingChanges(run, &state.Queue);  // what a busy node kept from the last run
   if (!run.settings.INBOUND.empty()) {
     MoveInboundFiles(run, StepsAt(run.dos.ReadClock()).MovedStamp, &state.Moved);
   }
   ForwardNewFiles(run, &state);
   // Requests and sends go out once a day: on the first robot run of it.
   if (!SameDate(DayOfRunStamp(run.run_state.LastRunStamp), run.run_date)) {
-    RequestFiles(run);
-    SendTimedFiles(run);
+    RequestFiles(run, &state.Queue);
+    SendTimedFiles(run, &state.Queue);
   }
+  ApplyOutboundChanges(run, state.Queue);
 }
 
 }  // namespace quorvane

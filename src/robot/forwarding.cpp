@@ -115,7 +115,8 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
   ReportLine(run, padded + " TO " + shown + ".");
 
   ForwardNode node = ParseForwardNode(run, shown);
-  AppendFlowLine(run, OutboundFile(run, node.Net, node.Node, node.Extension), path);
+  QueueFlowLine(&state->Queue, node.Net, node.Node,
+                OutboundFile(run, node.Net, node.Node, node.Extension), path);
   if (run.settings.FORWARDMSG.empty()) return;
   std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, node, BareName(path));
   WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);

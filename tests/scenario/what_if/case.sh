@@ -27,9 +27,9 @@ replaced MSGIDX.BBS
 appended MSGTXT.BBS
 replaced MSGHDR.BBS
 renamed IN/GOT.ZIP -> FWD/GOT.ZIP
-created OUT/00020005.HLO
 created NET/2.MSG
 created NET/3.MSG
+created OUT/00020005.HLO
 created OUT/00020007.REQ
 created OUT/00020007.FLO
 created NET/4.MSG
