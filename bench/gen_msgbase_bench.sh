@@ -5,14 +5,15 @@
 # 16 bits wide, so MSGTXT.BBS holds at most 65,536 blocks: the messages share
 # 8191 texts of 8 blocks, each ending in the greetings' tear line. Board 1
 # holds greetings, every other one received; the rest is echomail.
-#   usage: gen_msgbase_bench.sh DIR     (QUORVANE_FIXTURE: the fixture writer)
+#   usage: gen_msgbase_bench.sh DIR [BOARDS]   (BOARDS: how many the messages
+#   take turns on, 200 unless given; QUORVANE_FIXTURE: the fixture writer)
 # The fixture lines are made a column or a text at a time by seq, sed and
 # paste: a shell loop over 32,767 messages would take a second or more.
 set -eu -o pipefail
 export LC_ALL=C
 dir=$1
 messages=32767
-boards=200
+boards=${2:-200}
 span_days=120
 texts=8191
 blocks_per_text=8

@@ -2,7 +2,7 @@
 # Installs what building, testing and fuzzing need on Debian (as root), unless present.
 set -eu
 packages=(cmake g++ make libgtest-dev faketime crashmail binkd groff-base mandoc clang)
-[ "${1:-}" = "--bench" ] && packages+=(hyperfine)
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine gnuplot-nox time)
 # Building and checking the Debian package.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev lintian)
 missing=()

@@ -49,7 +49,7 @@ void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg)
 
 enum class Outcome { kGoOn, kStop };
 
-Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* before) {
+Outcome HandleFile(AreaSession& session, const std::string& path) {
   RunContext& run = session.run;
   NetmailMessage& msg = *session.request;
   session.state = RequestState{};
@@ -69,7 +69,7 @@ Outcome HandleFile(AreaSession& session, const std::string& path, AreaList* befo
       return Outcome::kStop;
     }
   }
-  *before = session.areas;
+  MarkAreaList(&session.areas);  // what a fatal stop in this request goes back to
 
   const bool from_robot = StartsWithRobotName(msg.FromName);
   // A rescan writes the sender's packet: only while no other program (the
@@ -121,16 +121,15 @@ void RunAreaManager(RunContext& run) {
   AreaSession session(run);
   std::vector<DirEntry> entries;
   run.dos.FindFiles(matrix + "\\*.MSG", kAttrAnyFile, &entries);  // none found: nothing to do
-  AreaList before;  // the list as the requests already answered left it
   try {
     for (const DirEntry& entry : entries) {
       if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-      if (HandleFile(session, matrix + "\\" + entry.name, &before) == Outcome::kStop) return;
+      if (HandleFile(session, matrix + "\\" + entry.name) == Outcome::kStop) return;
     }
   } catch (const FatalStop&) {
     // The requests answered and marked before this one keep their changes;
     // this one is left unmarked and is handled again by the next run.
-    if (session.areas.Loaded) session.areas = before;
+    if (session.areas.Loaded) RollBackAreaList(&session.areas);
     SaveChanges(session);
     throw;
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/dos.h"
 #include "run/delay_calibration.h"
@@ -41,6 +42,9 @@ struct RunContext {
   BbsConfig bbs_config;
   RunState run_state;
   DelayCalibration delay;  // set by the netmail unit's start-up
+  // Folder (upper case, absolute) -> the number NextNetmailName gave last,
+  // so that each new message needs no listing of the whole folder.
+  std::unordered_map<std::string, int64_t> NetmailNumbers;
 };
 
 // Thrown by FatalError and caught by the run driver, which closes the report
