@@ -87,6 +87,10 @@ void Dos::CreateText(TextFile& file, std::string_view path) {
   OpenTextAs(file, path, OpenMode::kReplace);
 }
 
+void Dos::CreateScratchText(TextFile& file, std::string_view path) {
+  OpenTextAs(file, path, OpenMode::kScratch);
+}
+
 void Dos::AppendText(TextFile& file, std::string_view path) {
   OpenTextAs(file, path, OpenMode::kAppend);
 }

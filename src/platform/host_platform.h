@@ -89,6 +89,7 @@ class HostPlatform : public Platform {
   int16_t LookUp(const std::string& dir, std::string_view name,
                  std::optional<std::string>* host_name);
   std::string NewName(std::string_view given) const;
+  int16_t OpenScratch(const Resolved& target, HostHandle* handle);
   int16_t OpenReplace(const Resolved& target, HostHandle* handle);
   int16_t CopyAcross(const std::string& from, const std::string& to);
   OpenFile* FindOpen(HostHandle handle);

@@ -225,9 +225,22 @@ int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* h
   std::string key = r.Key();
   const Impl::Node* node = impl_->Find(key);
   if (node != nullptr && node->is_dir) return kAccessDenied;
-  if (node == nullptr && mode != OpenMode::kReplace) return kFileNotFound;
+  if (node == nullptr && mode != OpenMode::kReplace && mode != OpenMode::kScratch) {
+    return kFileNotFound;
+  }
   if (node != nullptr && mode != OpenMode::kRead && (node->data->attributes & kAttrReadOnly)) {
     return kAccessDenied;
+  }
+  if (mode == OpenMode::kScratch) {
+    // Made or emptied at once, in place, as the host does.
+    if (node == nullptr) {
+      if (!impl_->IsDir(ParentKeyOf(key))) return kPathNotFound;
+      impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>()};
+      node = impl_->Find(key);
+    }
+    node->data->bytes.clear();
+    node->data->attributes = kAttrArchive;
+    node->data->dos_time = ClockTime();
   }
   Impl::OpenFile file{key, r.parts.back(), mode, nullptr};
   file.data = mode == OpenMode::kReplace ? std::make_shared<Impl::Data>() : node->data;

@@ -62,6 +62,7 @@ enum class OpenMode {
   // As kReplace, but a new file takes its name exactly as given, whatever the
   // case setting: a copy keeps the name of what it copies.
   kReplaceAsNamed,
+  kScratch,    // created or emptied in place and never synced: for a file erased after use
 };
 
 using HostHandle = int;
