@@ -31,6 +31,7 @@ struct RunContext {
   BbsConfig bbs_config;
   RunState run_state;
   DelayCalibration delay;  // set by the netmail unit's start-up
+  std::string recovery_line;  // what the start did with a unit left unfinished
 };
 
 // Thrown by FatalError and caught by the run driver, which closes the report
@@ -48,6 +49,10 @@ void ReportLine(RunContext& run, std::string_view text);
 int16_t TakeIoError(RunContext& run);
 // Keeps the recorded file error, if it is the first, for the next TakeIoError.
 void NoteIoError(RunContext& run);
+
+// Commits the unit of work begun with run.dos.BeginUnit. When it cannot be
+// written, nothing of it stays: the console and the report name the file.
+bool CommitUnit(RunContext& run);
 
 }  // namespace quorvane
 

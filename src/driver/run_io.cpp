@@ -1,5 +1,7 @@
 #include "driver/run_context.h"
 
+#include <string>
+
 namespace quorvane {
 
 void ReportLine(RunContext& run, std::string_view text) {
@@ -18,6 +20,17 @@ void FatalError(RunContext& /*run*/, std::string_view text) {
 void NoteIoError(RunContext& run) {
   int16_t code = run.dos.TakeFileError();
   if (code > 0 && run.PendingIoError == 0) run.PendingIoError = code;
+}
+
+bool CommitUnit(RunContext& run) {
+  std::string path;
+  int16_t code = kNoError;
+  if (run.dos.CommitUnit(&path, &code)) return true;
+  std::string line = "COULD NOT WRITE " + path + " (ERROR " + std::to_string(code) +
+                     "): NOTHING OF THIS STEP WAS CHANGED";
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+  return false;
 }
 
 int16_t TakeIoError(RunContext& run) {

@@ -14,7 +14,6 @@
 #include "filelists/list_output.h"
 #include "filelists/top_list.h"
 #include "platform/dos_names.h"
-#include "users/mark_users.h"
 #include "users/purge.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -248,8 +247,7 @@ void FileListJob::Run() {
 
   if (top_) WriteDownloadTop(run_, *top_);
   top_.reset();
-  if (!s_.MarkUserRules.empty() || !s_.SpecialLists.empty()) MarkAndListUsers(run_);
-  if (s_.PURGEUSER) PurgeUsers(run_);
+  RunUserJobs(run_, !s_.MarkUserRules.empty() || !s_.SpecialLists.empty(), s_.PURGEUSER);
 }
 
 }  // namespace

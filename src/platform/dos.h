@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/journal.h"
 #include "platform/platform.h"
 
 namespace quorvane {
@@ -106,7 +107,7 @@ class RecordFile {
 
 class Dos {
  public:
-  explicit Dos(Platform& platform) : platform_(platform) {}
+  explicit Dos(Platform& platform) : journal_(platform), platform_(journal_) {}
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
@@ -148,6 +149,18 @@ class Dos {
   void Close(RecordFile& file);
   void Abandon(RecordFile& file);
 
+  // All-or-nothing units (journal.h). Every file change between BeginUnit
+  // and CommitUnit reaches the drive together at the commit, or not at all.
+  // A failed commit leaves the files as before the unit and names the file
+  // that could not be written.
+  void BeginUnit(std::string_view name) { journal_.BeginUnit(name); }
+  bool CommitUnit(std::string* failed_path, int16_t* code) {
+    return journal_.CommitUnit(failed_path, code);
+  }
+  void AbandonUnit() { journal_.AbandonUnit(); }
+  // Undoes, or finishes, a unit left by an interrupted run.
+  Recovery RecoverUnit() { return journal_.Recover(); }
+
   // Whole-file operations; failures are recorded.
   void Erase(std::string_view path);
   void Rename(std::string_view from, std::string_view to);
@@ -183,6 +196,7 @@ class Dos {
   void FlushWindow(RecordFile& file);
   bool LoadWindow(RecordFile& file, uint64_t byte_offset);
 
+  JournalPlatform journal_;
   Platform& platform_;
   int16_t file_error_ = kNoError;
 };

@@ -125,6 +125,12 @@ int16_t HostPlatform::Truncate(HostHandle handle, uint64_t size) {
   return kNoError;
 }
 
+int16_t HostPlatform::Sync(HostHandle handle) {
+  if (FindOpen(handle) == nullptr) return kInvalidHandle;
+  if (fdatasync(handle) != 0) return FromErrno(errno, kDiskWriteError);
+  return kNoError;
+}
+
 int16_t HostPlatform::Close(HostHandle handle) {
   auto entry = open_files_.find(handle);
   if (entry == open_files_.end()) return kInvalidHandle;

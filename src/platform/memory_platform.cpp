@@ -287,6 +287,15 @@ int16_t MemoryPlatform::Truncate(HostHandle handle, uint64_t size) {
   return kNoError;
 }
 
+int16_t MemoryPlatform::Sync(HostHandle handle) {
+  Impl::OpenFile* file = impl_->Handle(handle);
+  if (file == nullptr) return kInvalidHandle;
+  Log("sync", file->key);
+  return kNoError;
+}
+
+void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
+
 int16_t MemoryPlatform::Close(HostHandle handle) {
   auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) return kInvalidHandle;

@@ -1,0 +1,363 @@
+// Putting a unit in place behind its journal, undoing it, and the journal's
+// file format (described in the README).
+#include "platform/journal.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kMagic = "QVJ1";
+constexpr std::string_view kEndMark = "END!";
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+uint32_t Checksum(std::string_view bytes) {  // FNV-1a
+  uint32_t hash = 2166136261u;
+  for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+void PutU8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
+void PutU32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutU64(std::string* out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutText(std::string* out, std::string_view text) {
+  PutU32(out, static_cast<uint32_t>(text.size()));
+  out->append(text);
+}
+
+struct Reader {
+  std::string_view bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint64_t Number(int width) {
+    if (!ok || bytes.size() - at < static_cast<size_t>(width)) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    at += static_cast<size_t>(width);
+    return v;
+  }
+  std::string Text() {
+    uint64_t size = Number(4);
+    if (!ok || bytes.size() - at < size) {
+      ok = false;
+      return {};
+    }
+    std::string text(bytes.substr(at, static_cast<size_t>(size)));
+    at += static_cast<size_t>(size);
+    return text;
+  }
+};
+
+}  // namespace
+
+std::string EncodeJournal(const JournalRecord& record) {
+  std::string out(kMagic);
+  PutU8(&out, record.committed ? 'C' : 'U');
+  PutText(&out, record.unit);
+  PutU32(&out, static_cast<uint32_t>(record.steps.size()));
+  for (const UndoStep& step : record.steps) {
+    PutU8(&out, step.kind);
+    PutText(&out, step.path);
+    PutText(&out, step.other);
+    PutU64(&out, step.old_length);
+    PutU32(&out, step.old_time);
+    PutU32(&out, static_cast<uint32_t>(step.old_bytes.size()));
+    for (const auto& [offset, bytes] : step.old_bytes) {
+      PutU64(&out, offset);
+      PutText(&out, bytes);
+    }
+  }
+  out.append(kEndMark);
+  PutU32(&out, Checksum(out));
+  return out;
+}
+
+bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
+  *record = JournalRecord{};
+  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic)) return false;
+  std::string_view body = bytes.substr(0, bytes.size() - 4);
+  Reader sum{bytes, bytes.size() - 4};
+  if (!body.ends_with(kEndMark) || sum.Number(4) != Checksum(body)) return false;
+  Reader in{body.substr(0, body.size() - kEndMark.size()), kMagic.size()};
+  uint64_t state = in.Number(1);
+  if (state != 'C' && state != 'U') return false;
+  record->committed = state == 'C';
+  record->unit = in.Text();
+  uint64_t count = in.Number(4);
+  for (uint64_t i = 0; in.ok && i < count; ++i) {
+    UndoStep step;
+    step.kind = static_cast<UndoStep::Kind>(in.Number(1));
+    step.path = in.Text();
+    step.other = in.Text();
+    step.old_length = in.Number(8);
+    step.old_time = static_cast<uint32_t>(in.Number(4));
+    uint64_t ranges = in.Number(4);
+    for (uint64_t r = 0; in.ok && r < ranges; ++r) {
+      uint64_t offset = in.Number(8);
+      step.old_bytes.emplace_back(offset, in.Text());
+    }
+    record->steps.push_back(std::move(step));
+  }
+  return in.ok && in.at == in.bytes.size();
+}
+
+// The journal goes to the drive whole or not at all: written, synced and
+// renamed into place by the host's replacing of a file.
+int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
+  std::string bytes = EncodeJournal(record);
+  HostHandle out = -1;
+  if (int16_t code = inner_.Open(journal_path_, OpenMode::kReplace, &out)) return code;
+  int16_t code = inner_.WriteAt(out, 0, Bytes(bytes));
+  if (code != kNoError) {
+    inner_.Abandon(out);
+    return code;
+  }
+  return inner_.Close(out);
+}
+
+std::string JournalPlatform::BackupName(const std::string& absolute) {
+  std::string dir = absolute.substr(0, absolute.rfind('\\'));
+  for (;;) {
+    char name[16];
+    std::snprintf(name, sizeof name, "QV%06d.BAK", ++backups_made_ % 1000000);
+    std::string candidate = dir + "\\" + name;
+    if (pending_.count(KeyOf(candidate)) == 0 && !InnerExists(candidate)) return candidate;
+  }
+}
+
+int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
+                               std::string* failed_path) {
+  *failed_path = p.path;
+  if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
+  if (p.existed && p.kind != Pending::kPatched) {
+    for (const UndoStep& step : record.steps) {
+      if (step.kind == UndoStep::kBackup && step.path == p.path) {
+        if (int16_t code = inner_.Rename(step.path, step.other)) return code;
+        break;
+      }
+    }
+  }
+  if (p.kind == Pending::kPatched &&
+      (!p.extents.empty() || p.length != p.base_length || p.kept_base != p.base_length)) {
+    HostHandle file = -1;
+    if (int16_t code = inner_.Open(p.path, OpenMode::kReadWrite, &file)) return code;
+    int16_t code = kNoError;
+    if (p.kept_base < p.base_length) code = inner_.Truncate(file, p.kept_base);
+    for (const auto& [offset, bytes] : p.extents) {
+      if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
+    }
+    if (code == kNoError) code = inner_.Truncate(file, p.length);
+    if (code == kNoError) code = inner_.Sync(file);
+    if (code != kNoError) {
+      inner_.Abandon(file);
+      return code;
+    }
+    if (int16_t closed = inner_.Close(file)) return closed;
+  }
+  if (p.kind == Pending::kReplaced) {
+    HostHandle file = -1;
+    if (int16_t code = inner_.Open(p.path, OpenMode::kReplace, &file)) return code;
+    int16_t code = inner_.WriteAt(file, 0, Bytes(*p.content));
+    if (code != kNoError) {
+      inner_.Abandon(file);
+      return code;
+    }
+    if (int16_t closed = inner_.Close(file)) return closed;
+  }
+  if (p.kind == Pending::kMoved) {
+    if (int16_t code = inner_.Rename(p.moved_from, p.path)) return code;
+  }
+  if (p.time && p.kind != Pending::kErased) {
+    if (int16_t code = inner_.SetFileTime(p.path, *p.time)) return code;
+  }
+  return kNoError;
+}
+
+bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
+  *code = kNoError;
+  failed_path->clear();
+  if (depth_ == 0) return true;
+  if (--depth_ > 0) return true;
+  if (pending_.empty()) {
+    EndUnit();
+    return true;
+  }
+  // What undoing needs, gathered before anything changes.
+  JournalRecord record{false, unit_name_, {}};
+  bool backups = false;
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    if (p.kind == Pending::kErased && p.moved_away) continue;
+    if (p.existed && p.kind != Pending::kPatched) {
+      record.steps.push_back(UndoStep{UndoStep::kBackup, p.path, BackupName(p.path), 0, 0, {}});
+      backups = true;
+    }
+    if (p.kind == Pending::kPatched) {
+      UndoStep patch{UndoStep::kPatch, p.path, {}, p.base_length, 0, {}};
+      HostHandle file = -1;
+      int16_t failed = inner_.Open(p.path, OpenMode::kRead, &file);
+      auto save = [&](uint64_t start, uint64_t end) {
+        end = std::min(end, p.base_length);
+        if (failed != kNoError || start >= end) return;
+        std::string old(static_cast<size_t>(end - start), '\0');
+        size_t got = 0;
+        failed = inner_.ReadAt(file, start,
+                               {reinterpret_cast<uint8_t*>(old.data()), old.size()}, &got);
+        old.resize(got);
+        patch.old_bytes.emplace_back(start, std::move(old));
+      };
+      for (const auto& [offset, bytes] : p.extents) save(offset, offset + bytes.size());
+      save(std::min(p.kept_base, p.length), p.base_length);
+      if (file >= 0) inner_.Close(file);
+      if (failed != kNoError) {
+        *failed_path = p.path;
+        *code = failed;
+        EndUnit();
+        return false;
+      }
+      record.steps.push_back(std::move(patch));
+    }
+    if (p.kind == Pending::kReplaced && !p.existed) {
+      record.steps.push_back(UndoStep{UndoStep::kCreated, p.path, {}, 0, 0, {}});
+    }
+    if (p.kind == Pending::kMoved) {
+      record.steps.push_back(UndoStep{UndoStep::kMoved, p.moved_from, p.path, 0, 0, {}});
+    }
+    if (p.time && (p.kind == Pending::kPatched || p.kind == Pending::kMoved)) {
+      uint32_t old = 0;
+      inner_.GetFileTime(p.kind == Pending::kMoved ? p.moved_from : p.path, &old);
+      record.steps.push_back(UndoStep{UndoStep::kTime, p.path, {}, 0, old, {}});
+    }
+  }
+  if (int16_t failed = WriteJournal(record)) {
+    *failed_path = journal_path_;
+    *code = failed;
+    EndUnit();
+    return false;
+  }
+  for (const std::string& key : order_) {
+    std::string path;
+    if (int16_t failed = Apply(pending_.at(key), record, &path)) {
+      *failed_path = path;
+      *code = failed;
+      std::string ignored;
+      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      EndUnit();
+      return false;
+    }
+  }
+  // The commit point: the journal says it is done, or is gone.
+  if (backups) {
+    record.committed = true;
+    if (WriteJournal(record) == kNoError) {
+      for (const UndoStep& step : record.steps) {
+        if (step.kind == UndoStep::kBackup) inner_.Erase(step.other);
+      }
+    }
+  }
+  inner_.Erase(journal_path_);
+  EndUnit();
+  return true;
+}
+
+int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path) {
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    const UndoStep& step = *it;
+    *failed_path = step.path;
+    int16_t code = kNoError;
+    switch (step.kind) {
+      case UndoStep::kPatch: {
+        HostHandle file = -1;
+        code = inner_.Open(step.path, OpenMode::kReadWrite, &file);
+        for (const auto& [offset, bytes] : step.old_bytes) {
+          if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
+        }
+        if (code == kNoError) code = inner_.Truncate(file, step.old_length);
+        if (code == kNoError) code = inner_.Sync(file);
+        if (file >= 0) {
+          if (code == kNoError) code = inner_.Close(file);
+          else inner_.Abandon(file);
+        }
+        break;
+      }
+      case UndoStep::kBackup:
+        if (InnerExists(step.other)) {
+          if (InnerExists(step.path)) code = inner_.Erase(step.path);
+          if (code == kNoError) code = inner_.Rename(step.other, step.path);
+        }
+        break;
+      case UndoStep::kCreated:
+        if (InnerExists(step.path)) code = inner_.Erase(step.path);
+        break;
+      case UndoStep::kMoved:
+        if (InnerExists(step.other) && !InnerExists(step.path)) {
+          code = inner_.Rename(step.other, step.path);
+        }
+        break;
+      case UndoStep::kTime:
+        if (InnerExists(step.path)) code = inner_.SetFileTime(step.path, step.old_time);
+        break;
+    }
+    if (code != kNoError) return code;
+  }
+  failed_path->clear();
+  return kNoError;
+}
+
+Recovery JournalPlatform::Recover() {
+  FixJournalPath();
+  Recovery recovery;
+  HostHandle file = -1;
+  if (inner_.Open(journal_path_, OpenMode::kRead, &file) != kNoError) return recovery;
+  uint64_t size = 0;
+  std::string bytes;
+  int16_t code = inner_.FileSize(file, &size);
+  if (code == kNoError) {
+    bytes.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    code = inner_.ReadAt(file, 0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, &got);
+    bytes.resize(got);
+  }
+  inner_.Close(file);
+  JournalRecord record;
+  if (code != kNoError || !DecodeJournal(bytes, &record)) {
+    recovery.result = RecoveryResult::kFailed;
+    recovery.failed_path = journal_path_;
+    recovery.code = code != kNoError ? code : int16_t{kReadPastEnd};
+    return recovery;
+  }
+  recovery.unit = record.unit;
+  if (record.committed) {
+    for (const UndoStep& step : record.steps) {
+      if (step.kind == UndoStep::kBackup && InnerExists(step.other)) inner_.Erase(step.other);
+    }
+    recovery.result = RecoveryResult::kFinished;
+  } else {
+    recovery.code = Undo(record.steps, &recovery.failed_path);
+    if (recovery.code != kNoError) {
+      recovery.result = RecoveryResult::kFailed;
+      return recovery;
+    }
+    recovery.result = RecoveryResult::kRolledBack;
+  }
+  recovery.code = inner_.Erase(journal_path_);
+  if (recovery.code != kNoError) {
+    recovery.result = RecoveryResult::kFailed;
+    recovery.failed_path = journal_path_;
+  }
+  return recovery;
+}
+
+}  // namespace quorvane
