@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kMagic = "QVJ1";
 constexpr std::string_view kEndMark = "END!";
+// Changed ranges closer than this are read for the journal in one piece.
+constexpr uint64_t kJoinGap = 16 * 1024;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -206,20 +208,36 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     }
     if (p.kind == Pending::kPatched) {
       UndoStep patch{UndoStep::kPatch, p.path, {}, p.base_length, 0, {}};
+      // The old bytes of each changed range, read in spans that take in
+      // small gaps, so a scattered change costs a few large reads.
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      for (const auto& [offset, bytes] : p.extents) ranges.emplace_back(offset, offset + bytes.size());
+      ranges.emplace_back(std::min(p.kept_base, p.length), p.base_length);
+      std::sort(ranges.begin(), ranges.end());
       HostHandle file = -1;
       int16_t failed = inner_.Open(p.path, OpenMode::kRead, &file);
-      auto save = [&](uint64_t start, uint64_t end) {
-        end = std::min(end, p.base_length);
-        if (failed != kNoError || start >= end) return;
-        std::string old(static_cast<size_t>(end - start), '\0');
-        size_t got = 0;
-        failed = inner_.ReadAt(file, start,
-                               {reinterpret_cast<uint8_t*>(old.data()), old.size()}, &got);
-        old.resize(got);
-        patch.old_bytes.emplace_back(start, std::move(old));
-      };
-      for (const auto& [offset, bytes] : p.extents) save(offset, offset + bytes.size());
-      save(std::min(p.kept_base, p.length), p.base_length);
+      for (size_t i = 0; failed == kNoError && i < ranges.size();) {
+        uint64_t start = ranges[i].first, end = std::min(ranges[i].second, p.base_length);
+        size_t j = i + 1;
+        while (j < ranges.size() && ranges[j].first <= end + kJoinGap) {
+          end = std::max(end, std::min(ranges[j].second, p.base_length));
+          ++j;
+        }
+        if (start < end) {
+          std::string span(static_cast<size_t>(end - start), '\0');
+          size_t got = 0;
+          failed = inner_.ReadAt(file, start,
+                                 {reinterpret_cast<uint8_t*>(span.data()), span.size()}, &got);
+          span.resize(got);
+          for (size_t r = i; r < j; ++r) {
+            uint64_t from = ranges[r].first, to = std::min(ranges[r].second, p.base_length);
+            if (from >= to || from - start >= span.size()) continue;
+            patch.old_bytes.emplace_back(from, span.substr(static_cast<size_t>(from - start),
+                                                           static_cast<size_t>(to - from)));
+          }
+        }
+        i = j;
+      }
       if (file >= 0) inner_.Close(file);
       if (failed != kNoError) {
         *failed_path = p.path;
