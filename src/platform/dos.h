@@ -160,6 +160,13 @@ class Dos {
   void AbandonUnit() { journal_.AbandonUnit(); }
   // Undoes, or finishes, a unit left by an interrupted run.
   Recovery RecoverUnit() { return journal_.Recover(); }
+  // The first file since ClearRefusedWrite that could not be opened for
+  // writing or made, and why ("" when none); a unit's writes are held back,
+  // so this is where they fail before its commit. A file that was made
+  // after all (appending falls back to making it) is no longer named.
+  std::string refused_write() const { return refused_.empty() ? "" : refused_[0].first; }
+  int16_t refused_code() const { return refused_.empty() ? int16_t{kNoError} : refused_[0].second; }
+  void ClearRefusedWrite() { refused_.clear(); }
 
   // Whole-file operations; failures are recorded.
   void Erase(std::string_view path);
@@ -196,9 +203,12 @@ class Dos {
   void FlushWindow(RecordFile& file);
   bool LoadWindow(RecordFile& file, uint64_t byte_offset);
 
+  void NoteRefused(std::string_view path, OpenMode mode, int16_t code);
+
   JournalPlatform journal_;
   Platform& platform_;
   int16_t file_error_ = kNoError;
+  std::vector<std::pair<std::string, int16_t>> refused_;
 };
 
 }  // namespace quorvane

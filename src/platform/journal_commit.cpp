@@ -279,10 +279,18 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // The commit point: the journal says it is done, or is gone.
   if (backups) {
     record.committed = true;
-    if (WriteJournal(record) == kNoError) {
-      for (const UndoStep& step : record.steps) {
-        if (step.kind == UndoStep::kBackup) inner_.Erase(step.other);
-      }
+    if (int16_t failed = WriteJournal(record)) {
+      // The old journal still stands: the unit is taken back whole.
+      *failed_path = journal_path_;
+      *code = failed;
+      record.committed = false;
+      std::string ignored;
+      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      EndUnit();
+      return false;
+    }
+    for (const UndoStep& step : record.steps) {
+      if (step.kind == UndoStep::kBackup) inner_.Erase(step.other);
     }
   }
   inner_.Erase(journal_path_);

@@ -185,7 +185,8 @@ TEST(JournalTest, FailedCommitPutsEverythingBack) {
     const char* named;
   };
   for (const Case& c : {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
-                        Case{"Close", 4, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"}}) {
+                        Case{"Close", 4, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
+                        Case{"WriteAt", 5, "C:\\QUORVANE.JNL"}}) {
     MemoryPlatform memory;
     MakeDrive(memory);
     auto before = StateOf(memory);

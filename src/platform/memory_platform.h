@@ -35,6 +35,10 @@ class MemoryPlatform : public Platform {
   void PutFile(std::string_view path, std::string_view contents, uint32_t dos_time = 0,
                uint8_t attributes = kAttrArchive);
   void PutDir(std::string_view path);
+  // A directory in which nothing may be made, erased, renamed or replaced,
+  // as a host directory without write permission; its files may still be
+  // written in place.
+  void MakeDirReadOnly(std::string_view path);
   // A file or a directory.
   bool Exists(std::string_view path) const;
   // Contents of a file; empty when there is none (check Exists).
