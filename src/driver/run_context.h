@@ -53,6 +53,13 @@ void NoteIoError(RunContext& run);
 // Commits the unit of work begun with run.dos.BeginUnit. When it cannot be
 // written, nothing of it stays: the console and the report name the file.
 bool CommitUnit(RunContext& run);
+// The same, unless a file of the unit could not be made or opened for
+// writing: then nothing of it is kept, and the console and the report name
+// that file and what was left undone.
+bool CommitWholeUnit(RunContext& run, std::string_view left_undone);
+// Names on the console and in the report the first file of the current unit
+// that could not be made or opened for writing, if any.
+void NameRefusedWrite(RunContext& run);
 
 }  // namespace quorvane
 

@@ -33,6 +33,24 @@ bool CommitUnit(RunContext& run) {
   return false;
 }
 
+bool CommitWholeUnit(RunContext& run, std::string_view left_undone) {
+  if (run.dos.refused_write().empty()) return CommitUnit(run);
+  std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                     std::to_string(run.dos.refused_code()) + "): " + std::string(left_undone);
+  run.dos.AbandonUnit();
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+  return false;
+}
+
+void NameRefusedWrite(RunContext& run) {
+  if (run.dos.refused_write().empty()) return;
+  std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                     std::to_string(run.dos.refused_code()) + ")";
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+}
+
 int16_t TakeIoError(RunContext& run) {
   NoteIoError(run);
   int16_t code = run.PendingIoError;

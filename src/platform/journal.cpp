@@ -373,6 +373,14 @@ int16_t JournalPlatform::Erase(std::string_view path) {
     Forget(key);  // made by this unit: as if it never was
     return kNoError;
   }
+  if (p == nullptr) {
+    // The host refuses to erase a read-only file; say so now, not at the commit.
+    std::vector<DirEntry> found;
+    if (inner_.FindFiles(absolute, kAttrAnyFile, &found) == kNoError && !found.empty() &&
+        (found[0].attributes & kAttrReadOnly) != 0) {
+      return kAccessDenied;
+    }
+  }
   Pending erased;
   erased.kind = Pending::kErased;
   erased.path = p != nullptr ? p->path : absolute;

@@ -157,6 +157,7 @@ class JournalPlatform : public Platform {
   int16_t Apply(const Pending& pending, const JournalRecord& record, std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
+  void DropBackups(const JournalRecord& record);
   bool InnerExists(const std::string& path);
 
   Platform& inner_;

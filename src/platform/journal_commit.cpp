@@ -187,6 +187,17 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
   return kNoError;
 }
 
+// The old files kept until the commit go. One that cannot be erased goes
+// back to its name when nothing new took it, as a failed erase leaves a file.
+void JournalPlatform::DropBackups(const JournalRecord& record) {
+  for (const UndoStep& step : record.steps) {
+    if (step.kind != UndoStep::kBackup || !InnerExists(step.other)) continue;
+    if (inner_.Erase(step.other) != kNoError && !InnerExists(step.path)) {
+      inner_.Rename(step.other, step.path);
+    }
+  }
+}
+
 bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   *code = kNoError;
   failed_path->clear();
@@ -289,9 +300,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       EndUnit();
       return false;
     }
-    for (const UndoStep& step : record.steps) {
-      if (step.kind == UndoStep::kBackup) inner_.Erase(step.other);
-    }
+    DropBackups(record);
   }
   inner_.Erase(journal_path_);
   EndUnit();
@@ -366,9 +375,7 @@ Recovery JournalPlatform::Recover() {
   }
   recovery.unit = record.unit;
   if (record.committed) {
-    for (const UndoStep& step : record.steps) {
-      if (step.kind == UndoStep::kBackup && InnerExists(step.other)) inner_.Erase(step.other);
-    }
+    DropBackups(record);
     recovery.result = RecoveryResult::kFinished;
   } else {
     recovery.code = Undo(record.steps, &recovery.failed_path);

@@ -143,10 +143,22 @@ void ForwardNewFiles(RunContext& run, ForwardRun* state) {
         continue;
       }
       std::string path = s.FORWARDDIR + "\\" + entry.name;
-      for (const std::string& node_text : forward.Nodes) {
-        if (node_text.empty()) break;
-        ForwardFile(run, state, node_text, path);
+      // The file's flow lines and notices for all its nodes are one unit.
+      run.dos.BeginUnit("forwarding " + path);
+      run.dos.ClearRefusedWrite();
+      try {
+        for (const std::string& node_text : forward.Nodes) {
+          if (node_text.empty()) break;
+          ForwardFile(run, state, node_text, path);
+        }
+      } catch (const FatalStop&) {
+        CommitUnit(run);  // the lines queued before the bad node stay
+        throw;
       }
+      // A flow file or notice that could not be written is named; what was
+      // written is kept, for the file is not looked at again after this run.
+      NameRefusedWrite(run);
+      CommitUnit(run);
     }
   }
   if (!state->AnythingForwarded) ReportLine(run, "  <<<  NOTHING  >>>");
