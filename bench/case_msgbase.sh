@@ -12,7 +12,7 @@ pristine="$out/msgbase-pristine"
 bare="$out/msgbase-none"
 rm -rf "$bbs" "$pristine" "$bare" && mkdir -p "$bbs" "$pristine" "$bare"
 # Dated relative to today, as the run's KILLBYAGE cut-off is.
-perl "$top/bench/msgbase_base.pl" "$pristine"
+bash "$top/bench/gen_msgbase_bench.sh" "$pristine"
 {
   printf 'MAXLEVEL 10\r\nFOLDER 1\r\n'
   for first in $(seq 1 10 91); do

@@ -11,7 +11,7 @@ printf 'MAXLEVEL 10\r\nOUTPUTFILE FILES.TXT\r\nMARKUSER 90\r\nPURGEUSER\r\n' > "
 printf 'MAXLEVEL 10\r\nOUTPUTFILE FILES.TXT\r\n' > "$bbs/BASE.CTL"
 : > "$bbs/FLSEARCH.CTL"
 # CONFIG.BBS with LastReadInUse 0: only USERS.BBS is purged.
-head -c 9711 /dev/zero > "$bbs/CONFIG.BBS"
+"$QUORVANE_FIXTURE" config "$bbs/CONFIG.BBS" <<< 'config lastread=0'
 # Every run starts from the original file; the copy copies the same file.
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 3 --runs 40 \
    --prepare "cp $bbs/USERS.ORIG $bbs/USERS.BBS" --output null \

@@ -6,6 +6,8 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" --bench
 "$top/tools/build.sh"
+# The data of the cases is written by the fixture writer (README, Tests).
+export QUORVANE_FIXTURE="$top/build/quorvane_fixture"
 out="$top/bench/out"
 mkdir -p "$out"
 cases=("$@")

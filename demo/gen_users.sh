@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Writes the demo USERS.BBS (158-byte records, reserved bytes zero) and a
-# LASTREAD.BBS with one 400-byte record per caller. Last-call dates are set
-# relative to today, so the marking rules find the same callers whenever the
-# demo is made.
-#   usage: gen_users.sh TARGET_DIR
-set -eu
-export LC_ALL=C  # names hold code page 865 bytes: one byte, one character
+# Writes the demo USERS.BBS (reserved bytes zero) and a LASTREAD.BBS with one
+# record per caller. Last-call dates are set relative to today, so the
+# marking rules find the same callers whenever the demo is made.
+#   usage: gen_users.sh TARGET_DIR     (QUORVANE_FIXTURE: the fixture writer)
+set -eu -o pipefail
 target=$1
+source "$(dirname "$0")/../tools/fixture/quote.sh"
 
 # One caller a line: name|city|data phone|home phone|days since the last
 # call|security level|flags (1 = marked for deletion, 16 = protected)|
@@ -20,41 +19,14 @@ users=(
   "Old Deleted|Bod\x9b||47-75-444444|800|10|1|0|0|0|0"
 )
 
-bytes=()
-field_text() {  # OFFSET WIDTH TEXT: length byte, characters, zero filler
-  local offset=$1 width=$2 s
-  s=$(printf '%b' "$3")
-  bytes[offset]=$(printf '%02x' "${#s}")
-  local i
-  for ((i = 0; i < ${#s} && i < width; i++)); do
-    bytes[offset + 1 + i]=$(printf '%02x' "'${s:i:1}")
-  done
-}
-field_word() {  # OFFSET VALUE: signed 16-bit, little-endian
-  bytes[$1]=$(printf '%02x' $(($2 & 255)))
-  bytes[$1 + 1]=$(printf '%02x' $((($2 >> 8) & 255)))
-}
-
-: > "$target/USERS.BBS"
-: > "$target/LASTREAD.BBS"
 number=0
 for line in "${users[@]}"; do
   IFS='|' read -r name city data home days level flags up down upkb downkb <<< "$line"
-  for ((i = 0; i < 158; i++)); do bytes[i]=00; done
-  field_text 0 35 "$name"
-  field_text 36 25 "$city"
-  field_text 78 12 "$data"
-  field_text 91 12 "$home"
-  field_text 110 8 "$(date -d "-$days days" +%m-%d-%y)"
-  bytes[119]=$(printf '%02x' "$flags")
-  field_word 132 "$level"
-  field_word 136 "$up"
-  field_word 138 "$down"
-  field_word 140 "$upkb"
-  field_word 142 "$downkb"
-  printf "$(printf '\\x%s' "${bytes[@]}")" >> "$target/USERS.BBS"
-  # The last-read record: the caller's number in every word, as a marker.
-  number=$((number + 1))
-  printf "$(printf '\\x%02x\\x00' $(for ((i = 0; i < 200; i++)); do echo $number; done))" \
-    >> "$target/LASTREAD.BBS"
-done
+  echo "user name=$(fx_esc "$name") city=$(fx_esc "$city") data=$(fx "$data") home=$(fx "$home")" \
+    "last=$(date -d "-$days days" +%m-%d-%y) flags=$flags level=$level uploads=$up" \
+    "downloads=$down upkb=$upkb downkb=$downkb"
+done | "$QUORVANE_FIXTURE" users "$target/USERS.BBS"
+# The last-read record: the caller's number in every word, as a marker.
+for ((number = 1; number <= ${#users[@]}; number++)); do
+  echo "lastread each=$number"
+done | "$QUORVANE_FIXTURE" lastread "$target/LASTREAD.BBS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the demo BBS from the readable sources in demo/source: text files get
 # the CR LF line ends the BBS programs write. The target is made anew.
-#   usage: make_demo_bbs.sh TARGET_DIR
+#   usage: make_demo_bbs.sh TARGET_DIR   (QUORVANE_FIXTURE: the fixture writer,
+#          default build/quorvane_fixture)
 set -eu
 src=$(cd "$(dirname "$0")/source" && pwd)
 target=$1
@@ -12,7 +13,9 @@ mkdir -p "$target"
   sed 's/$/\r/' "$src/$file" > "$target/$file"
 done
 # Binary files of the other programs are written by generator scripts from
-# the readable field values inside them.
+# the readable field values inside them, through the fixture writer.
+export QUORVANE_FIXTURE=${QUORVANE_FIXTURE:-$(cd "$(dirname "$0")/.." && pwd)/build/quorvane_fixture}
+[ -x "$QUORVANE_FIXTURE" ] || { echo "$QUORVANE_FIXTURE missing: build first (tools/build.sh)" >&2; exit 1; }
 for gen in "$(dirname "$0")"/gen_*.sh; do
   [ -e "$gen" ] && bash "$gen" "$target"
 done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime crashmail binkd)
+packages=(cmake g++ make libgtest-dev faketime crashmail binkd groff-base mandoc)
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine)
+# Building and checking the Debian package.
+[ "${1:-}" = "--package" ] && packages+=(dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" > /dev/null 2>&1 || missing+=("$p")

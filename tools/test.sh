@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and scenario tests, then the same
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the include layers, then sets up, builds and runs every test: unit and
+# scenario tests, then the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
+echo "== include layers"
+bash "$top/tools/check_layers.sh"
 "$top/tools/setup.sh"
 "$top/tools/build.sh" --sanitize
 echo "== tests (release build)"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 #include "platform/fault_platform.h"
 
 namespace quorvane {
@@ -70,14 +70,14 @@ TEST_F(AreaFileTest, WrittenBackWithoutTrailingBlanksAndNothingElseChanged) {
   EXPECT_EQ(Areas(), CrLf({"Origin", "1 ECHO 2/5", "", "", "P X 2/1", long_line, "last"}));
   EXPECT_EQ(platform.console(), "Writing maintained AREAS.BBS\n");
   EXPECT_EQ(platform.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
 }
 
 TEST_F(AreaFileTest, MissingFileIsNotLoaded) {
   AreaList areas;
   EXPECT_FALSE(LoadAreaList(run, &areas));
   EXPECT_FALSE(areas.Loaded);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
 }
 
 TEST_F(AreaFileTest, EmptyFileLoadsAsNoLines) {
@@ -113,7 +113,7 @@ TEST(AreaFileFaultTest, FailedWriteLeavesTheOldFile) {
       EXPECT_EQ(now, faults.injected_failures() > 0 ? old_text : new_text)
           << "failure from operation " << k;
       EXPECT_EQ(memory.OpenHandles(), 0u);
-      EXPECT_EQ(TakeIoError(run), 0) << "write errors leave no code behind";
+      EXPECT_EQ(TakeIoError(run), kNoError) << "write errors leave no code behind";
     }
   }
 }

@@ -8,7 +8,7 @@
 #include "areamgr/passwords.h"
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/coding.h"
 #include "util/text.h"
@@ -31,7 +31,7 @@ bool StartsWithRobotName(std::string_view name) {
 void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg) {
   SetAttribute(&msg->Attributes, NetReceivedBit, true);
   WriteNetmail(run, path, *msg);
-  if (TakeIoError(run) == 0) return;
+  if (TakeIoError(run) == kNoError) return;
   RecordFile file;
   run.dos.OpenRecords(file, path, 1, OpenMode::kReadWrite);
   if (file.is_open()) {
@@ -42,7 +42,7 @@ void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg)
     run.dos.WriteRecord(file, std::span<const uint8_t>(word + 1, 1));
     run.dos.Close(file);
   }
-  TakeIoError(run);  // not reported
+  DropIoError(run, "a bit that cannot be set is not reported");
 }
 
 enum class Outcome { kGoOn, kStop };
@@ -52,7 +52,7 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
   NetmailMessage& msg = *session.request;
   session.state = RequestState{};
   ReadNetmail(run, path, &msg);
-  if (TakeIoError(run) != 0 || !IsRequest(run, msg)) return Outcome::kGoOn;
+  if (TakeIoError(run) != kNoError || !IsRequest(run, msg)) return Outcome::kGoOn;
 
   session.sender = NodeText(msg.OriginNet, msg.OriginNode).substr(0, kMaxSenderText);
   std::vector<PasswordEntry>& table = run.settings.PasswordList;
@@ -131,7 +131,7 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
     run.dos.ConsoleLine(line);
     ReportLine(run, line);
   }
-  TakeIoError(run);
+  DropIoError(run, "what failed in the unit is named above; the next request starts clean");
   if (!stored) {
     session.areas = areas_before;
     table = passwords_before;

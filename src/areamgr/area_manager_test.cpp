@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "areamgr/areamgr_fixture_test.h"
-#include "msgbase/base_fixture_test.h"
+#include "areamgr/requests.h"
+#include "areamgr/testing/areamgr_fixture.h"
+#include "msgbase/testing/base_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -180,13 +181,60 @@ TEST_F(RunAreaManagerTest, RobotNameWithVersionAndMixedCaseIsARequest) {
 TEST_F(RunAreaManagerTest, UnknownCommandsGetOneBlockOfInstructions) {
   PutRequest("1.MSG", From(5, "FIVE",
                            {"Hello   there", "", "  +ECHO indented", "\x01MSGID: 2/5 1234",
-                            "--- Mail 1.0", " * Origin: far away (2/5)"}));
+                            "what now", "--- Mail 1.0", " * Origin: far away (2/5)"}));
   Run();
   EXPECT_EQ(Text("2.MSG"),
             Concat({{"Sorry, but I don't know how to HELLO THERE "}, kInstructions,
-                    {"Sorry, but I don't know how to \x01MSGID: 2/5 1234 ",
-                     "Unknown netname \"--\""},
+                    {"Sorry, but I don't know how to WHAT NOW "},
                     Linked({"FILES_ECHO"}), kClosing}));
+}
+
+// What a tosser or editor adds around the commands is no command itself.
+TEST_F(RunAreaManagerTest, KludgesAreSkippedAndTearOrOriginLinesEndTheCommands) {
+  const Lines added = {"Conference \"ECHO\" added."};
+  struct Case {
+    const char* what;
+    Lines request;
+    Lines first;  // the reply's lines before the linked list
+  };
+  const Case cases[] = {
+      {"kludges before, between and after",
+       {"\x01INTL 2:2/1 2:2/5", "\x01MSGID: 2:2/5 12345678", "+ECHO", "\x01VIA 2:2/5 crashmail"},
+       added},
+      {"tear line", {"+ECHO", "--- GoldED+/LNX 1.1.5", "-FILES_ECHO", "AREAS"}, added},
+      {"bare tear line", {"+ECHO", "---", "-FILES_ECHO"}, added},
+      {"origin line", {"+ECHO", " * Origin: far away (2:2/5)", "-FILES_ECHO"}, added},
+      {"origin in capitals", {"+ECHO", " * ORIGIN: far", "-FILES_ECHO"}, added},
+      {"two hyphens are a leave", {"--X", "+ECHO"}, {"Unknown netname \"-X\"", added[0]}},
+  };
+  for (const Case& c : cases) {
+    PutAreas({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1"});
+    platform.Erase("C:\\NET\\2.MSG");
+    PutRequest("1.MSG", From(5, "FIVE", c.request));
+    Run();
+    EXPECT_EQ(Text("2.MSG"), Concat({c.first, Linked({"FILES_ECHO", "ECHO"}), kClosing}))
+        << c.what;
+  }
+}
+
+TEST(RequestLineKindTest, JudgedAsRead) {
+  struct Case { std::string_view line; RequestLineKind kind; };
+  const Case cases[] = {
+      {"\x01MSGID: 2:2/5 1", RequestLineKind::kKludge},
+      {"\x01", RequestLineKind::kKludge},
+      {"---", RequestLineKind::kEnd},
+      {"--- Mail", RequestLineKind::kEnd},
+      {" * Origin: x", RequestLineKind::kEnd},
+      {" * oRiGiN:", RequestLineKind::kEnd},
+      {"  * Origin: x", RequestLineKind::kCommand},  // not as read: two blanks
+      {" * Origin", RequestLineKind::kCommand},
+      {"--ECHO", RequestLineKind::kCommand},
+      {"+ECHO", RequestLineKind::kCommand},
+      {"", RequestLineKind::kCommand},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOfRequestLine(c.line), c.kind) << c.line;
+  }
 }
 
 TEST_F(RunAreaManagerTest, MissingAreaFileEndsTheRunWithNothingWritten) {
@@ -269,7 +317,7 @@ TEST_F(RunAreaManagerTest, LongNotificationThatNoLeaveAsksForIsNotWritten) {
   ASSERT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));
   for (const char* name : {"2.MSG", "3.MSG"}) {
     EXPECT_EQ(Message(name)->ToName, "Joe Sysop") << name;
-    EXPECT_EQ(Message(name)->Attributes, KillSentBit) << name;
+    EXPECT_EQ(Message(name)->Attributes, KillSentBit | LocalBit) << name;
   }
   EXPECT_EQ(Text("2.MSG").size(), 300u);
   EXPECT_EQ(Text("3.MSG").back(), "");
@@ -302,7 +350,7 @@ class RescanRequestTest : public RunAreaManagerTest {
     platform.PutDir("C:\\OUT");
     PutAreas({"1 ECHO 2/9", "2 OTHER", "250 HUGE", "P PASSED 2/1", "3 LOCAL 2/9", "4"});
     run.settings.NoEnterList = {"LOCAL"};
-    testing::BaseBuilder base;
+    testing_msgbase::BaseBuilder base;
     for (int i = 0; i < 4; ++i) base.Add({.board = 1, .blocks = {"echo text\r"}});
     for (int i = 0; i < 7; ++i) base.Add({.board = 2, .blocks = {"other text\r"}});
     base.Install(platform);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "areamgr/area_manager.h"
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 #include "platform/fault_platform.h"
 #include "platform/testing/crash_steps.h"
 

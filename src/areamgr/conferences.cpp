@@ -6,7 +6,7 @@
 #include "areamgr/hub_messages.h"
 #include "areamgr/node_text.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

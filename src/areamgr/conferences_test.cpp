@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -143,14 +143,14 @@ TEST_F(ConferenceTest, UnknownNameGoesToTheHubOnlyForAJoin) {
   EXPECT_EQ(Lines(*session->reply),
             (std::vector<std::string>{"Unknown netname \"GONE\"", "Unknown netname \"NEWECHO\"",
                                       "But i'll try to find it for you"}));
-  ASSERT_EQ(Folder(), std::vector<std::string>{"1.MSG"});
-  std::unique_ptr<NetmailMessage> order = Message("1.MSG");
+  ASSERT_EQ(Folder(), std::vector<std::string>{"2.MSG"});
+  std::unique_ptr<NetmailMessage> order = Message("2.MSG");
   ExpectHeader(*order,
                {.to_name = "Quorvane", .from_name = "Quorvane", .subject = "HUBPW",
                 .dest_net = 3, .dest_node = 10, .origin_net = 2, .origin_node = 1},
                "order to the hub");
   EXPECT_EQ(order->DateTimeText, " 4 Dec 89  9:30:15");
-  EXPECT_EQ(Text("1.MSG"),
+  EXPECT_EQ(Text("2.MSG"),
             (std::vector<std::string>{
                 "Dear SysOp.", "",
                 "Please ignore this message, it is a message created by Quorvane, to find",

@@ -7,7 +7,7 @@
 #include "areamgr/conferences.h"
 #include "areamgr/node_text.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/text.h"
 
@@ -151,7 +151,7 @@ std::unique_ptr<NetmailMessage> HubHeader(RunContext& run, std::string_view name
   msg->FromName = "Quorvane";
   msg->ToName = "Quorvane";
   msg->Subject = run.settings.HubPassword.substr(0, kNetmailSubjectWidth);
-  msg->Attributes = KillSentBit;
+  msg->Attributes = KillSentBit | LocalBit;
   msg->DateTimeText = FidoDateText(ReadClock(run.dos));
   AppendNetmailLine(msg.get(), "Dear SysOp.");
   AppendNetmailLine(msg.get(), "");

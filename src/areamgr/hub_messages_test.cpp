@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "areamgr/area_manager.h"
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "areamgr/area_list.h"
 #include "areamgr/text_lines.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "util/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 #include "platform/fault_platform.h"
 
 namespace quorvane {

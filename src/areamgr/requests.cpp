@@ -7,7 +7,7 @@
 #include "areamgr/area_list.h"
 #include "areamgr/conferences.h"
 #include "areamgr/passwords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "netmail/stamps.h"
 #include "util/text.h"
@@ -21,6 +21,7 @@ constexpr size_t kCommandWord = 20;    // a + or - word, sign included
 constexpr size_t kPasswordAt = 9;      // behind "PASSWORD" and one character
 constexpr size_t kRescanNameAt = 7;    // behind "RESCAN" and one character
 constexpr size_t kMaxNewPassword = 80;
+constexpr std::string_view kOriginStart = " * ORIGIN:";
 
 constexpr std::string_view kInstructions[] = {
     "Instructions of use:",
@@ -79,14 +80,14 @@ void UnknownCommand(AreaSession& session, const std::string& taken) {
 
 MessageInfo ReadMessageInfo(RunContext& run) {
   Dos& dos = run.dos;
-  TakeIoError(run);
+  DropIoError(run, "an earlier step's code is not this read's");
   RecordFile file;
   dos.OpenRecords(file, kMsgInfoFile, kMessageInfoSize, OpenMode::kRead);
   MessageInfoBytes bytes{};
   bool read = file.is_open() && dos.ReadRecord(file, bytes);
   if (file.is_open()) dos.Close(file);
   // Counters that could not be read would make every skip count wrong.
-  if (TakeIoError(run) != 0 || !read) FatalError(run, "MSGINFO.BBS NOT FOUND");
+  if (TakeIoError(run) != kNoError || !read) FatalError(run, "MSGINFO.BBS NOT FOUND");
   return DecodeMessageInfo(bytes);
 }
 
@@ -191,10 +192,22 @@ std::string TakeRequestLine(std::string_view line) {
   return taken;
 }
 
+RequestLineKind KindOfRequestLine(std::string_view line) {
+  if (!line.empty() && line[0] == '\x01') return RequestLineKind::kKludge;
+  if (line.starts_with("---")) return RequestLineKind::kEnd;
+  if (UpperText(line.substr(0, kOriginStart.size())) == kOriginStart) return RequestLineKind::kEnd;
+  return RequestLineKind::kCommand;
+}
+
 void AnswerRequest(AreaSession& session) {
   FillHeaders(session);
   const NetmailMessage& request = *session.request;
   for (int16_t i = 0; i < request.LineCount; ++i) {
+    // Editors and tossers add kludges, a tear line and an origin line around
+    // what the sender wrote; none of them is a command.
+    RequestLineKind kind = KindOfRequestLine(request.Lines[i]);
+    if (kind == RequestLineKind::kEnd) break;
+    if (kind == RequestLineKind::kKludge) continue;
     TakeCommand(session, TakeRequestLine(request.Lines[i]));
   }
   EndReply(session);

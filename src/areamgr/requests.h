@@ -14,6 +14,12 @@ namespace quorvane {
 // its end, runs of blanks made single.
 std::string TakeRequestLine(std::string_view line);
 
+// What a request line is, judged as read: a kludge (it begins with the byte
+// 1), the end of the commands (a tear line "---..." or an origin line
+// " * Origin:" in any case), or a line to take as a command.
+enum class RequestLineKind { kCommand, kKludge, kEnd };
+RequestLineKind KindOfRequestLine(std::string_view line);
+
 // Builds and writes the reply to the session's request, and the notification
 // text (written by the caller when a leave needs it). Ends the run through
 // FatalError when a rescan finds no MSGINFO.BBS.

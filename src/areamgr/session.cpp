@@ -1,6 +1,6 @@
 #include "areamgr/session.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail_name.h"
 
 namespace quorvane {
@@ -28,11 +28,11 @@ void AddLine(OutgoingMessage* out, std::string_view line) {
 
 void SendMessage(RunContext& run, OutgoingMessage* out) {
   for (NetmailMessage& part : out->full_parts) {
-    part.Attributes = KillSentBit;
+    part.Attributes = KillSentBit | LocalBit;
     WriteNewNetmail(run, part);
   }
   out->full_parts.clear();
-  out->msg.Attributes = KillSentBit;
+  out->msg.Attributes = KillSentBit | LocalBit;
   WriteNewNetmail(run, out->msg);
 }
 

@@ -32,7 +32,7 @@ struct OutgoingMessage {
 // Clears the message and takes header's fields; its lines are not taken.
 void StartMessage(OutgoingMessage* out, const NetmailMessage& header);
 void AddLine(OutgoingMessage* out, std::string_view line);
-// Sets KillSentBit and writes every part, in order, under the next free
+// Sets KillSentBit and LocalBit and writes every part, in order, under the next free
 // numbers of MATRIX.
 void SendMessage(RunContext& run, OutgoingMessage* out);
 

@@ -1,6 +1,6 @@
 #include "areamgr/text_lines.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {
@@ -23,14 +23,14 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
 TextLinesResult ReadTextLines(RunContext& run, std::string_view path,
                               std::vector<std::string>* lines) {
   Dos& dos = run.dos;
-  TakeIoError(run);  // an earlier step's code is not this file's
+  DropIoError(run, "an earlier step's code is not this file's");
   RecordFile file;
   dos.OpenRecords(file, path, 1, OpenMode::kRead);
-  if (TakeIoError(run) != 0 || !file.is_open()) return TextLinesResult::kNotOpened;
+  if (TakeIoError(run) != kNoError || !file.is_open()) return TextLinesResult::kNotOpened;
   std::string bytes(static_cast<size_t>(dos.RecordCount(file)), '\0');
   size_t got = dos.ReadBlock(file, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
   dos.Close(file);
-  if (TakeIoError(run) != 0 || got != bytes.size()) return TextLinesResult::kFailed;
+  if (TakeIoError(run) != kNoError || got != bytes.size()) return TextLinesResult::kFailed;
   *lines = SplitTextLines(bytes);
   return TextLinesResult::kDone;
 }
@@ -38,18 +38,18 @@ TextLinesResult ReadTextLines(RunContext& run, std::string_view path,
 TextLinesResult ReplaceTextLines(RunContext& run, std::string_view path,
                                  const std::vector<std::string>& lines) {
   Dos& dos = run.dos;
-  TakeIoError(run);
+  DropIoError(run, "an earlier step's code is not this file's");
   TextFile file;
   dos.CreateText(file, path);
-  if (TakeIoError(run) != 0 || !file.is_open()) return TextLinesResult::kNotOpened;
+  if (TakeIoError(run) != kNoError || !file.is_open()) return TextLinesResult::kNotOpened;
   for (const std::string& line : lines) dos.WriteLine(file, line);
   // Lines skipped after a failure would make a short file: keep the old one.
-  if (TakeIoError(run) != 0) {
+  if (TakeIoError(run) != kNoError) {
     dos.Abandon(file);
     return TextLinesResult::kFailed;
   }
   dos.Close(file);
-  return TakeIoError(run) == 0 ? TextLinesResult::kDone : TextLinesResult::kFailed;
+  return TakeIoError(run) == kNoError ? TextLinesResult::kDone : TextLinesResult::kFailed;
 }
 
 }  // namespace quorvane

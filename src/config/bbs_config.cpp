@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 
 namespace quorvane {
@@ -28,16 +28,23 @@ BbsConfig DecodeBbsConfig(std::span<const uint8_t, kBbsConfigSize> record) {
   return config;
 }
 
+void EncodeBbsConfig(const BbsConfig& config, std::span<uint8_t, kBbsConfigSize> record) {
+  EncodeI16(record.data() + kOwnNetOffset, config.OwnNet);
+  EncodeI16(record.data() + kOwnNodeOffset, config.OwnNode);
+  EncodePascalText(record.data() + kSysopNameOffset, kMaxSysopName, config.SysopName);
+  record[kLastReadInUseOffset] = config.LastReadInUse;
+}
+
 void ReadBbsConfig(RunContext& run) {
   constexpr std::string_view kMessage = "THE FILE \"CONFIG.BBS\" COULD NO BE OPENED";
   RecordFile file;
   run.dos.OpenRecords(file, kBbsConfigFile, kBbsConfigSize, OpenMode::kRead);
-  if (TakeIoError(run) != 0) FatalError(run, kMessage);
+  if (TakeIoError(run) != kNoError) FatalError(run, kMessage);
   std::array<uint8_t, kBbsConfigSize> record{};
   bool whole = run.dos.ReadRecord(file, record);
   run.dos.Close(file);
   // A short record would leave the settings half filled.
-  if (TakeIoError(run) != 0 || !whole) FatalError(run, kMessage);
+  if (TakeIoError(run) != kNoError || !whole) FatalError(run, kMessage);
   run.bbs_config = DecodeBbsConfig(record);
 }
 

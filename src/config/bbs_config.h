@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "config/settings.h"
+#include "run/settings.h"
 
 namespace quorvane {
 
@@ -21,6 +21,9 @@ inline constexpr size_t kBbsConfigSize = 9711;
 inline constexpr char kBbsConfigFile[] = "CONFIG.BBS";
 
 BbsConfig DecodeBbsConfig(std::span<const uint8_t, kBbsConfigSize> record);
+// Writes the four fields into record; every other byte stays as it is. The
+// program only reads CONFIG.BBS: this is for the fixtures of its tests.
+void EncodeBbsConfig(const BbsConfig& config, std::span<uint8_t, kBbsConfigSize> record);
 
 // Reads the first record of CONFIG.BBS in the current directory into
 // run.bbs_config. A file that does not open, or holds less than one whole

@@ -4,10 +4,13 @@
 
 #include <array>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
 
 // A record whose bytes outside the four fields are all 0xAA, so that reading
 // anything else would show.
@@ -41,6 +44,32 @@ TEST(BbsConfig, FieldsAtTheirOffsets) {
   EXPECT_EQ(c.OwnNode, -1);
   EXPECT_EQ(c.SysopName, "");
   EXPECT_EQ(c.LastReadInUse, 0);
+}
+
+// Encoding writes the fields at the offsets the BBS reads them from and no
+// other byte; a name longer than the field is cut before LastReadInUse.
+TEST(BbsConfig, EncodesTheFieldsAndNothingElse) {
+  struct Row {
+    int16_t net, node;
+    std::string sysop;
+    uint8_t in_use;
+    std::string want;
+  } rows[] = {
+      {2, 500, "Erik Hansen", 1, ConfigRecord(2, 500, "Erik Hansen", 1)},
+      {0x1234, -1, "", 0, ConfigRecord(0x1234, 0xFFFF, "", 0)},
+      {2, 5, std::string(40, 'N'), 7, ConfigRecord(2, 5, std::string(38, 'N'), 7)},
+  };
+  for (const Row& row : rows) {
+    BbsConfig config;
+    config.OwnNet = row.net;
+    config.OwnNode = row.node;
+    config.SysopName = row.sysop;
+    config.LastReadInUse = row.in_use;
+    std::array<uint8_t, kBbsConfigSize> bytes;
+    bytes.fill(0xAA);
+    EncodeBbsConfig(config, bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), row.want) << row.sysop;
+  }
 }
 
 // A length byte beyond the field never reaches LastReadInUse or later bytes.

@@ -5,7 +5,7 @@
 #include "config/bbs_config.h"
 #include "config/keywords.h"
 #include "config/robot_keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -89,14 +89,14 @@ void ReadControlFile(RunContext& run, const std::vector<std::string>& args) {
   bool opened = false;
   if (!name.empty()) {
     run.dos.OpenText(file, name);
-    opened = TakeIoError(run) == 0;
+    opened = TakeIoError(run) == kNoError;
   }
   if (!opened) FatalError(run, "THE CONTROL FILE \"" + name + "\" WAS NOT FOUND");
 
   std::string line;
   while (run.dos.ReadLine(file, &line)) HandleLine(run, line);
   run.dos.Close(file);
-  TakeIoError(run);
+  DropIoError(run, "a control file that fails part way configures what was read");
 
   CheckSettings(run);
   run.dos.ConsoleLine("Memory left : " + std::to_string(run.dos.FreeMemory()) + " bytes");

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
+using testing_config::Shown;
 
 const std::string kActionError =
     "\" IS INVALID. VALID COMMANDS ARE :\n\rROBOT         FOR FORWARDING FILES\n\r"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 #include "util/dates.h"
 

@@ -1,7 +1,5 @@
-#include <limits>
-
 #include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -12,16 +10,6 @@ std::string RestWithoutLast(const std::string& value_text) {
   return value_text.substr(0, value_text.size() - 1);
 }
 
-std::optional<int16_t> WholeNumber(std::string_view text) {
-  // A value that would wrap in its 16-bit setting configures something the
-  // operator never wrote; it is no whole number.
-  std::optional<int32_t> n = ReadWholeNumber(text);
-  if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int16_t>(*n);
-}
-
 std::string Cut(std::string_view text, size_t width) {
   return std::string(text.substr(0, width));
 }
@@ -30,9 +18,9 @@ bool FileOpens(RunContext& run, const std::string& name) {
   if (name.empty()) return false;
   TextFile file;
   run.dos.OpenText(file, name);
-  if (TakeIoError(run) != 0) return false;
+  if (TakeIoError(run) != kNoError) return false;
   run.dos.Close(file);
-  TakeIoError(run);
+  DropIoError(run, "the file opened, which is all that is asked");
   return true;
 }
 

@@ -31,9 +31,6 @@ std::span<const Keyword> RobotKeywords();
 // The remaining ValueText less its final blank; empty stays empty. Also the
 // form of a file name taken from the rest.
 std::string RestWithoutLast(const std::string& value_text);
-// A decimal number with an optional sign that fits a signed 16-bit setting;
-// nothing else, the empty text included, is a whole number.
-std::optional<int16_t> WholeNumber(std::string_view text);
 // text cut to width characters.
 std::string Cut(std::string_view text, size_t width);
 // Whether the file opens for reading; it is closed again. An empty name never opens.

@@ -3,7 +3,7 @@
 
 #include "config/control_file.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -30,11 +30,11 @@ void DoOutputFile(RunContext& run, std::string* value) {
   TextFile file;
   run.dos.CreateText(file, name);
   int16_t code = TakeIoError(run);
-  if (code == 0) {
+  if (code == kNoError) {
     run.dos.Close(file);
     code = TakeIoError(run);
   }
-  if (code != 0) FatalError(run, "THE OUTPUT FILE \"" + name + "\" COULD NOT BE OPENED");
+  if (code != kNoError) FatalError(run, "THE OUTPUT FILE \"" + name + "\" COULD NOT BE OPENED");
 }
 
 void DoFileDate(RunContext& run, std::string* value) {

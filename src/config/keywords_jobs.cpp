@@ -4,8 +4,9 @@
 
 #include "config/control_file.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
-#include "util/directory.h"
+#include "run/run_context.h"
+#include "run/directory.h"
+#include "util/text.h"
 
 namespace quorvane {
 
@@ -127,7 +128,7 @@ void DoLogLibDir(RunContext& run, std::string* value) {
   std::string& dir = run.settings.LOGLIBDIR;
   if (!dir.empty()) FatalError(run, "YOU MAY ONLY SPECIFY ONE \"LOGLIBDIR\"");
   dir = Cut(FirstWord(value), kNameWidth);
-  if (DirectoryExists(run, &dir) != 0) {
+  if (DirectoryExists(run, &dir) != kNoError) {
     FatalError(run, "THE SPECIFIED LOGLIBDIR \"" + dir + "\"  IS INVALID");
   }
 }

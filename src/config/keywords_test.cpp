@@ -4,10 +4,15 @@
 
 #include <functional>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
+using testing_config::Lines;
+using testing_config::Shown;
 
 struct MessageRow {
   std::string ctl;

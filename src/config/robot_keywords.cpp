@@ -1,13 +1,15 @@
 // Keywords of the file forwarding robot and the area maintenance robot.
 #include "config/robot_keywords.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/control_file.h"
 #include "config/date_matches.h"
 #include "config/keywords.h"
-#include "driver/run_context.h"
-#include "util/directory.h"
+#include "run/run_context.h"
+#include "run/directory.h"
+#include "util/text.h"
 
 namespace quorvane {
 
@@ -20,7 +22,7 @@ void ReadDirectory(RunContext& run, std::string* value, std::string* dir, size_t
                    std::string_view after) {
   if (!dir->empty()) FatalError(run, once_message);
   *dir = Cut(FirstWord(value), width);
-  if (DirectoryExists(run, dir) != 0) {
+  if (DirectoryExists(run, dir) != kNoError) {
     FatalError(run, std::string(before) + *dir + std::string(after));
   }
 }
@@ -165,6 +167,31 @@ void DoPassword(RunContext& run, std::string* value) {
   list.push_back(entry);
 }
 
+// PKTPASSWORD net/node password: a tosser that knows a password for a node
+// refuses every packet from us whose header lacks it.
+void DoPacketPassword(RunContext& run, std::string* value) {
+  const std::string node_text = FirstWord(value);
+  const size_t slash = node_text.find('/');
+  std::optional<int16_t> net, node;
+  if (slash != std::string::npos) {
+    net = WholeNumber(std::string_view(node_text).substr(0, slash));
+    node = WholeNumber(std::string_view(node_text).substr(slash + 1));
+  }
+  if (!net || !node || *net < 0 || *node < 0) {
+    FatalError(run, "THE SPECIFIED PKTPASSWORD NODE \"" + node_text + "\" IS INVALID");
+  }
+  const std::string password = FirstWord(value);
+  if (password.empty() || password.size() > kMaxPacketPassword) {
+    FatalError(run, "THE PKTPASSWORD \"" + password + "\" FOR " + node_text +
+                        " IS INVALID, IT MUST HAVE 1 TO 8 CHARACTERS");
+  }
+  std::vector<PacketPasswordEntry>& list = run.settings.PacketPasswords;
+  auto same = [&](const PacketPasswordEntry& e) { return e.Net == *net && e.Node == *node; };
+  auto found = std::find_if(list.begin(), list.end(), same);
+  if (found == list.end()) list.push_back({*net, *node, password});
+  else found->Password = password;  // the last line holds
+}
+
 constexpr std::array kKeywords{
     Keyword{"FORWARDADOPT", DoForwardAdopt}, Keyword{"OUTBOUND", DoOutbound},
     Keyword{"INBOUND", DoInbound},           Keyword{"FORWARDDIR", DoForwardDir},
@@ -172,7 +199,7 @@ constexpr std::array kKeywords{
     Keyword{"GETFILE", DoGetFile},           Keyword{"SENDFILE", DoSendFile},
     Keyword{"MATRIX", DoMatrix},             Keyword{"AREAMAINT", DoAreaMaint},
     Keyword{"NOENTER", DoNoEnter},           Keyword{"NOTIFY", DoNotify},
-    Keyword{"PASSWORD", DoPassword},
+    Keyword{"PASSWORD", DoPassword},         Keyword{"PKTPASSWORD", DoPacketPassword},
 };
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "config/control_file_fixture.h"
+#include "config/testing/control_file_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_config::kMemoryLine;
+using testing_config::ControlFileFixture;
+using testing_config::Lines;
+using testing_config::Shown;
 
 const std::string kMax = "MAXLEVEL 10\r\n";
 
@@ -67,6 +72,15 @@ TEST(RobotKeywords, EveryMessage) {
       {"NOTIFY 2/5 6\r\n", "THE SPECIFIED NOTIFY-NODE IS INVALID\n"},
       {"NOTIFY X/5\r\n", "THE SPECIFIED NOTIFY-NODE IS INVALID\n"},
       {Lines("PASSWORD 2/5 SECRET\r\n", 201), "YOU MAY ONLY SPECIFY UP TO 200 PASSWORDS\n"},
+      {"PKTPASSWORD 2500 PW\r\n" + kMax, "THE SPECIFIED PKTPASSWORD NODE \"2500\" IS INVALID\n"},
+      {"PKTPASSWORD 2/X PW\r\n", "THE SPECIFIED PKTPASSWORD NODE \"2/X\" IS INVALID\n"},
+      {"PKTPASSWORD X/5 PW\r\n", "THE SPECIFIED PKTPASSWORD NODE \"X/5\" IS INVALID\n"},
+      {"PKTPASSWORD -2/5 PW\r\n", "THE SPECIFIED PKTPASSWORD NODE \"-2/5\" IS INVALID\n"},
+      {"PKTPASSWORD\r\n", "THE SPECIFIED PKTPASSWORD NODE \"\" IS INVALID\n"},
+      {"PKTPASSWORD 2/5\r\n",
+       "THE PKTPASSWORD \"\" FOR 2/5 IS INVALID, IT MUST HAVE 1 TO 8 CHARACTERS\n"},
+      {"PKTPASSWORD 2/5 NINECHARS\r\n",
+       "THE PKTPASSWORD \"NINECHARS\" FOR 2/5 IS INVALID, IT MUST HAVE 1 TO 8 CHARACTERS\n"},
       {"FORWARD *.ZIP 2/5\r\n" + kMax,
        "IF YOU WANT TO \"FORWARD\" THEN YOU HAVE TO SPECIFY YOUR FORWARDING, AND OUTBOUND DIRS\n"},
       {"FORWARD *.ZIP 2/5\r\nOUTBOUND OUT\r\n" + kMax,
@@ -219,6 +233,22 @@ TEST(RobotKeywords, AreaMaintAndItsLists) {
   EXPECT_EQ(s.PasswordList[0].Password, "HELLO");
   EXPECT_EQ(s.PasswordList[1].Node, "123456/78901");
   EXPECT_EQ(s.PasswordList[2].Password, "");
+}
+
+TEST(RobotKeywords, PacketPasswordsOneANodeTheLastLineHolds) {
+  ControlFileFixture f;
+  EXPECT_EQ(f.Read("PKTPASSWORD 2/9 first\r\nPKTPASSWORD 2/5 EIGHTCHR\r\n"
+                   "pktpassword 2/9   secret\r\nPKTPASSWORD 0/0 A\r\n" + kMax),
+            kMemoryLine);
+  const std::vector<PacketPasswordEntry>& list = f.run.settings.PacketPasswords;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].Net, 2);
+  EXPECT_EQ(list[0].Node, 9);
+  EXPECT_EQ(list[0].Password, "SECRET");
+  EXPECT_EQ(list[1].Node, 5);
+  EXPECT_EQ(list[1].Password, "EIGHTCHR");
+  EXPECT_EQ(list[2].Net, 0);
+  EXPECT_EQ(list[2].Password, "A");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "driver/run.h"
 
+#include <optional>
 #include <string>
 
 #include "areamgr/area_manager.h"
 #include "config/control_file.h"
-#include "driver/run_context.h"
-#include "driver/run_state.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
@@ -13,13 +14,17 @@
 #include "netmail/startup.h"
 #include "platform/dos.h"
 #include "robot/file_robot.h"
+#include "users/mark_users.h"
+#include "users/purge.h"
 #include "util/dates.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr char kVersionText[] = "1.0";
+// From project(... VERSION ...); DOS texts give it at most 8 characters.
+constexpr char kVersionText[] = QUORVANE_VERSION;
+static_assert(sizeof kVersionText - 1 <= 8, "the version text holds at most 8 characters");
 
 void ShowMemory(RunContext& run, std::string_view label) {
   run.dos.ConsoleLine(std::string(label) + std::to_string(run.dos.FreeMemory()) + " bytes");
@@ -65,11 +70,11 @@ void OpenReport(RunContext& run) {
   if (!run.ActionText.empty()) {
     // A robot run adds to the report of the last full run.
     run.dos.AppendText(run.report, name);
-    if (TakeIoError(run) != 0) run.dos.CreateText(run.report, name);
+    if (TakeIoError(run) != kNoError) run.dos.CreateText(run.report, name);
   } else {
     run.dos.CreateText(run.report, name);
   }
-  if (TakeIoError(run) != 0 || !run.report.is_open()) {
+  if (TakeIoError(run) != kNoError || !run.report.is_open()) {
     FatalError(run, "THE LOGFILE COULD NOT BE MADE");
   }
   std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
@@ -80,7 +85,7 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  if (plan.file_lists) MakeFileLists(run);  // ends with the top list and user jobs
+  if (plan.file_lists) RunFileListJobs(run);  // with the top list and the user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
   if (plan.file_robot) RunFileRobot(run);  // inbound moving, forwarding, requests and sends
   if (plan.area_manager) RunAreaManager(run);  // requests, conference changes, rescans
@@ -92,10 +97,20 @@ void RunJobs(RunContext& run) {
 void CloseReport(RunContext& run) {
   if (!run.report.is_open()) return;
   run.dos.Close(run.report);
-  run.dos.TakeFileError();  // taken and not reported
+  run.dos.DropFileError("the report's close ends the run: nobody is left to tell");
 }
 
 }  // namespace
+
+void RunFileListJobs(RunContext& run) {
+  {
+    // The table goes before the user jobs start, as it always has.
+    std::optional<TopTable> top = MakeFileLists(run);
+    if (top) WriteDownloadTop(run, *top);
+  }
+  const Settings& s = run.settings;
+  RunUserJobs(run, !s.MarkUserRules.empty() || !s.SpecialLists.empty(), s.PURGEUSER);
+}
 
 JobPlan PlanJobs(std::string_view action_text, const Settings& settings) {
   bool no_action = action_text.empty();

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
+#include "run/settings.h"
 #include "platform/platform.h"
 
 namespace quorvane {
@@ -24,6 +24,12 @@ struct JobPlan {
 };
 
 JobPlan PlanJobs(std::string_view action_text, const Settings& settings);
+
+struct RunContext;
+
+// The file lists, the download top list from their scan, then the user jobs
+// that the control file configures: marking, special lists, the purge.
+void RunFileListJobs(RunContext& run);
 
 int RunQuorvane(Platform& platform, const std::vector<std::string>& args);
 

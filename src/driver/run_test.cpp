@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
@@ -74,7 +74,7 @@ TEST(ReportLine, KeepsItsOwnWriteFailureFromTheJob) {
   const std::string line(200, 'x');
   for (int i = 0; i < 400; ++i) ReportLine(run, line);  // 80 KB: the buffer goes out
   EXPECT_EQ(faults.injected_failures(), 1);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
   dos.Erase("NONE.TXT");
   ReportLine(run, "not written while the job's code is recorded");
   EXPECT_EQ(TakeIoError(run), kFileNotFound);
@@ -85,14 +85,14 @@ TEST(IoError, TakeReturnsTheEarliestNotedCode) {
   MemoryPlatform platform;
   Dos dos(platform);
   RunContext run(dos);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
   dos.Erase("NONE.TXT");  // 2
   NoteIoError(run);
   dos.ChangeDir("NODIR");  // 3, noted after the first
   NoteIoError(run);
   dos.Erase("NONE.TXT");  // still recorded at the take
   EXPECT_EQ(TakeIoError(run), kFileNotFound);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
   dos.ChangeDir("NODIR");
   EXPECT_EQ(TakeIoError(run), kPathNotFound);
 }

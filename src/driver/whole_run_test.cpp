@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "areamgr/area_manager.h"
-#include "areamgr/areamgr_fixture_test.h"
+#include "areamgr/testing/areamgr_fixture.h"
 #include "config/control_file.h"
 #include "driver/run.h"
-#include "driver/run_context.h"
-#include "driver/run_state.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "msgbase/cleanup.h"
 #include "netmail/netmail.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 #include "robot/file_robot.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {
@@ -36,7 +36,7 @@ void PutRequest(MemoryPlatform& memory, const char* path, const testing_areamgr:
   Dos dos(memory);
   RunContext writer(dos);
   WriteNetmail(writer, path, testing_areamgr::RequestMessage(request));
-  EXPECT_EQ(TakeIoError(writer), 0);
+  EXPECT_EQ(TakeIoError(writer), kNoError);
 }
 
 uint32_t At(uint16_t month, uint16_t day, uint16_t hour) {
@@ -82,7 +82,7 @@ void PutWholeBbs(MemoryPlatform& memory) {
                                      ": 04 Dec 03:00:00 BINK Calling 2/9"}));
   memory.PutDir("C:\\LIB");
   memory.PutDir("C:\\OUT");
-  testing::BaseBuilder base;
+  testing_msgbase::BaseBuilder base;
   base.Add({.board = 5, .attributes = 0x18, .posted_date = "11-20-89",
             .blocks = {"Welcome\r\n\r\n--- Quorvane 1.0\r\n"}});
   base.Add({.board = 2, .posted_date = "11-21-89", .blocks = {"first\r\n"}});
@@ -103,7 +103,7 @@ struct Job {
 
 // The jobs of a full run in their order; every one is configured here.
 constexpr Job kJobs[] = {
-    {"file lists", MakeFileLists},       {"log analysis", AnalyseSystemLog},
+    {"file lists", RunFileListJobs},       {"log analysis", AnalyseSystemLog},
     {"file robot", RunFileRobot},        {"area manager", RunAreaManager},
     {"run state", WriteRunState},        {"cleanup", CleanMessageBase},
     {"log library", LogLibrary},
@@ -140,15 +140,14 @@ void RunJobsExpectingCleanHandOver(Platform& platform, const std::string& what) 
     return;  // refused before any job, as the control file's checks say
   }
   dos.CreateText(run.report, "REPORT.TXT");
-  TakeIoError(run);
+  DropIoError(run, "the report of the test run is no job's");
   try {
     for (const Job& job : kJobs) {
       job.run(run);
       if (&job == &kJobs[std::size(kJobs) - 1]) break;
-      EXPECT_EQ(dos.file_error(), 0) << job.name << " left a code; " << what;
-      EXPECT_EQ(run.PendingIoError, 0) << job.name << " left a noted code; " << what;
-      dos.TakeFileError();
-      run.PendingIoError = 0;
+      EXPECT_EQ(dos.file_error(), kNoError) << job.name << " left a code; " << what;
+      EXPECT_EQ(run.PendingIoError, kNoError) << job.name << " left a noted code; " << what;
+      DropIoError(run, "each job is judged on its own");
     }
   } catch (const FatalStop&) {
   }

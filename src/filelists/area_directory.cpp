@@ -11,7 +11,13 @@ void AreaDirectory::Load() {
     entries_.clear();
   }
   by_upper_.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) by_upper_.emplace(UpperAscii(entries_[i].name), i);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    auto [first, added] = by_upper_.emplace(UpperAscii(entries_[i].name), i);
+    if (added) continue;
+    // A host directory may hold FOO.ZIP and foo.zip: keep each spelling.
+    by_spelling_.emplace(entries_[first->second].name, first->second);
+    by_spelling_.emplace(entries_[i].name, i);
+  }
 }
 
 const DirEntry* AreaDirectory::Find(std::string_view name) {
@@ -25,7 +31,7 @@ const DirEntry* AreaDirectory::Find(std::string_view name) {
     return &elsewhere_.front();
   }
   if (!loaded_) Load();
-  if (name.find_first_of("*?") != std::string_view::npos) {
+  if (HasWildcard(name)) {
     for (const DirEntry& entry : entries_) {
       if (WildcardMatches(name, entry.name)) return &entry;
     }
@@ -33,6 +39,11 @@ const DirEntry* AreaDirectory::Find(std::string_view name) {
   }
   auto it = by_upper_.find(UpperAscii(name));
   if (it == by_upper_.end()) return nullptr;
+  // The search by an exact name gives that spelling first when it exists.
+  if (entries_[it->second].name != name && !by_spelling_.empty()) {
+    auto exact = by_spelling_.find(std::string(name));
+    if (exact != by_spelling_.end()) return &entries_[exact->second];
+  }
   return &entries_[it->second];
 }
 

@@ -19,9 +19,10 @@ class AreaDirectory {
   AreaDirectory(Dos& dos, std::string_view area_path) : dos_(dos), area_path_(area_path) {}
 
   // The entry that a DOS search for area_path\name with every attribute would
-  // give first: names compare without regard to case, wildcards match, and a
-  // name holding a path is searched for as it stands. Null when none is
-  // found; the entry stays valid until the next call.
+  // give first: names compare without regard to case (a host spelling equal
+  // to the name wins over other cases), wildcards match, and a name holding a
+  // path is searched for as it stands. Null when none is found; the entry
+  // stays valid until the next call.
   const DirEntry* Find(std::string_view name);
 
  private:
@@ -33,6 +34,7 @@ class AreaDirectory {
   std::vector<DirEntry> entries_;                     // in search order
   std::vector<DirEntry> elsewhere_;                   // the last search by path
   std::unordered_map<std::string, size_t> by_upper_;  // first entry of each name
+  std::unordered_map<std::string, size_t> by_spelling_;  // names that differ only in case
 };
 
 }  // namespace quorvane

@@ -83,7 +83,7 @@ TEST(BoxedLine, WritesTheThreeLinesToAFile) {
   ListOutput out(dos, file);
   BoxedLine(out, "HI", "SSSS");
   dos.Close(file);
-  ASSERT_EQ(dos.TakeFileError(), 0);
+  ASSERT_EQ(dos.TakeFileError(), kNoError);
   std::string edge(77, '\xC4');
   EXPECT_EQ(platform.Contents("C:\\BOX.TXT"),
             "\xDA" + edge + "\xBF\r\n\xB3 HI" + std::string(73, ' ') + "\xB3\r\n\xC0" + edge +

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/run_context.h"
-#include "util/directory.h"
+#include "run/run_context.h"
+#include "run/directory.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -50,7 +50,7 @@ std::vector<FileArea> ReadFileAreas(RunContext& run) {
   const std::vector<std::string>& excluded = run.settings.ExcludeList;
   TextFile file;
   run.dos.OpenText(file, run.settings.FLSEARCH);
-  if (TakeIoError(run) != 0) return areas;  // no area file: no areas
+  if (TakeIoError(run) != kNoError) return areas;  // no area file: no areas
 
   std::string line;
   while (run.dos.ReadLine(file, &line)) {
@@ -58,14 +58,14 @@ std::vector<FileArea> ReadFileAreas(RunContext& run) {
     if (!area) continue;
     if (std::find(excluded.begin(), excluded.end(), area->AreaPath) != excluded.end()) continue;
     // DirectoryExists drops a trailing backslash from the stored path.
-    if (DirectoryExists(run, &area->AreaPath) != 0) {
+    if (DirectoryExists(run, &area->AreaPath) != kNoError) {
       run.dos.ConsoleLine("THE PATH \"" + area->AreaPath + "\" COULD NOT BE FOUND");
       continue;
     }
     areas.push_back(std::move(*area));
   }
   run.dos.Close(file);
-  TakeIoError(run);
+  DropIoError(run, "an area file that fails part way gives the areas read so far");
   return areas;
 }
 

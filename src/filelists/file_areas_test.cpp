@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {
@@ -73,7 +73,7 @@ TEST_F(ReadFileAreasTest, KeepsExistingAreasInOrderAndNamesMissingOnes) {
   EXPECT_EQ(areas[1].AreaLevel, 10);
   EXPECT_EQ(platform.console(), "THE PATH \"C:\\FILES\\GONE\" COULD NOT BE FOUND\n");
   EXPECT_EQ(platform.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
 }
 
 TEST_F(ReadFileAreasTest, ExcludeComparesTheWrittenPathExactly) {
@@ -89,7 +89,7 @@ TEST_F(ReadFileAreasTest, ExcludeComparesTheWrittenPathExactly) {
 TEST_F(ReadFileAreasTest, MissingAreaFileGivesNoAreas) {
   EXPECT_TRUE(ReadFileAreas(run).empty());
   EXPECT_EQ(platform.console(), "");
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
 }
 
 TEST_F(ReadFileAreasTest, KeepsMoreThan200Areas) {

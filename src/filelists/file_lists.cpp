@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "filelists/area_directory.h"
 #include "filelists/boxed_line.h"
 #include "filelists/catalogue_line.h"
@@ -14,7 +15,6 @@
 #include "filelists/list_output.h"
 #include "filelists/top_list.h"
 #include "platform/dos_names.h"
-#include "users/purge.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -38,7 +38,7 @@ struct FileDate {
 class FileListJob {
  public:
   explicit FileListJob(RunContext& run) : run_(run), s_(run.settings), dos_(run.dos) {}
-  void Run();
+  std::optional<TopTable> Run();
 
  private:
   void CreateOrStop(TextFile& file, const std::string& name);
@@ -70,17 +70,17 @@ class FileListJob {
 
 void FileListJob::CreateOrStop(TextFile& file, const std::string& name) {
   dos_.CreateText(file, name);
-  if (TakeIoError(run_) != 0) FatalError(run_, "ERROR WHILE OPENING \"" + name + "\"");
+  if (TakeIoError(run_) != kNoError) FatalError(run_, "ERROR WHILE OPENING \"" + name + "\"");
 }
 
 bool FileListJob::CopyLines(ListOutput& out, const std::string& path) {
   TextFile file;
   dos_.OpenText(file, path);
-  if (TakeIoError(run_) != 0) return false;
+  if (TakeIoError(run_) != kNoError) return false;
   std::string line;
   while (dos_.ReadLine(file, &line)) out.Line(line);
   dos_.Close(file);
-  TakeIoError(run_);
+  DropIoError(run_, "a file that fails part way is copied as far as it reads");
   return true;
 }
 
@@ -127,7 +127,7 @@ void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header,
                                 Totals* totals) {
   TextFile catalogue;
   dos_.OpenText(catalogue, area.AreaPath + "\\FILES.BBS");
-  if (TakeIoError(run_) != 0) return;  // no catalogue: no entries
+  if (TakeIoError(run_) != kNoError) return;  // no catalogue: no entries
   AreaDirectory directory(dos_, area.AreaPath);
   const std::string missing_date(s_.FILEDATE.size(), ' ');
   bool any_new = false;
@@ -163,7 +163,7 @@ void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header,
     }
   }
   dos_.Close(catalogue);
-  TakeIoError(run_);
+  DropIoError(run_, "a catalogue that fails part way is listed as far as it reads");
 }
 
 void FileListJob::ListArea(const FileArea& area) {
@@ -202,7 +202,7 @@ void FileListJob::EndDownloadList() {
   list_->Line("                This list was Created using Quorvane v" + run_.VersionText);
   if (list_file_.is_open()) {
     dos_.Close(list_file_);
-    TakeIoError(run_);
+    DropIoError(run_, "a list that cannot be written leaves the old one");
   }
   dos_.ConsoleLine("");  // ends the progress marks
 }
@@ -212,10 +212,10 @@ void FileListJob::EndOkFile() {
     dos_.ConsoleLine("THE \"MOREOK\"-FILE \"" + s_.MOREOK + "\" COULD NOT BE OPENED -- SKIPPED");
   }
   dos_.Close(ok_file_);
-  TakeIoError(run_);
+  DropIoError(run_, "an OK file that cannot be written leaves the old one");
 }
 
-void FileListJob::Run() {
+std::optional<TopTable> FileListJob::Run() {
   std::string intro = "Creating list of download files";
   if (!s_.OKFILE.empty()) intro += ", and okfile";
   if (!s_.NEWFILES.empty()) intro += ", and list of new files";
@@ -239,22 +239,19 @@ void FileListJob::Run() {
   if (ok_) EndOkFile();
   if (news_) {
     dos_.Close(new_files_);
-    TakeIoError(run_);
+    DropIoError(run_, "a new-files list that cannot be written leaves the old one");
   }
   ReportLine(run_, "I've found " + std::to_string(run_totals_.bytes / 1024) + " Kilobytes in " +
                        std::to_string(run_totals_.files) + " files..");
   ReportLine(run_, "");
-
-  if (top_) WriteDownloadTop(run_, *top_);
-  top_.reset();
-  RunUserJobs(run_, !s_.MarkUserRules.empty() || !s_.SpecialLists.empty(), s_.PURGEUSER);
+  return std::move(top_);
 }
 
 }  // namespace
 
-void MakeFileLists(RunContext& run) {
+std::optional<TopTable> MakeFileLists(RunContext& run) {
   FileListJob job(run);
-  job.Run();
+  return job.Run();
 }
 
 }  // namespace quorvane

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "filelists/boxed_line.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
@@ -29,6 +30,12 @@ std::string Box(std::string_view description, std::string_view box_type = "") {
   return lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2];
 }
 std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+// The job and the top list from its scan, as the run calls them.
+void ListsAndTopList(RunContext& run) {
+  std::optional<TopTable> top = MakeFileLists(run);
+  if (top) WriteDownloadTop(run, *top);
+}
 
 class FileListsTest : public ::testing::Test {
  protected:
@@ -67,7 +74,7 @@ class FileListsTest : public ::testing::Test {
   // Runs the job; gives the fatal message, empty when it ended normally.
   std::string Run() {
     try {
-      MakeFileLists(run);
+      ListsAndTopList(run);
     } catch (const FatalStop& stop) {
       return stop.message;
     }
@@ -305,13 +312,13 @@ TEST_F(FileListsTest, FailedListWriteKeepsTheOldListAndTheJobGoesOn) {
   faulty_run.settings.OKFILE = "OK.TXT";
   faulty.FailCall("WriteAt", 1);  // the list is the first file written out
   // The OK file is closed after the list, so its write is the second one.
-  MakeFileLists(faulty_run);
+  ListsAndTopList(faulty_run);
   EXPECT_EQ(platform.Contents("C:\\LIST.TXT"), "old list\r\n");
   EXPECT_EQ(platform.Contents("C:\\OK.TXT"),
             Text({"C:\\FILES\\NEW\\*.*", "C:\\FILES\\OLD\\*.*", "C:\\FILES\\ONE\\*.*",
                   "C:\\FILES\\NOCAT\\*.*"}));
   EXPECT_EQ(platform.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(faulty_run), 0) << "no code is left for the next job";
+  EXPECT_EQ(TakeIoError(faulty_run), kNoError) << "no code is left for the next job";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -44,7 +44,7 @@ void WriteDownloadTop(RunContext& run, const TopTable& table) {
 
   TextFile file;
   run.dos.CreateText(file, s.DOWNLOADTOP);
-  if (TakeIoError(run) != 0) {
+  if (TakeIoError(run) != kNoError) {
     FatalError(run, "THE TOP LIST OF DOWNLOADED FILES \"" + s.DOWNLOADTOP + "\" COULD NOT BE OPENED");
   }
   const std::string ruler(79, '-');
@@ -70,7 +70,7 @@ void WriteDownloadTop(RunContext& run, const TopTable& table) {
        ZeroPad2(static_cast<int16_t>(now.minute)) + ":" +
        ZeroPad2(static_cast<int16_t>(now.second)));
   run.dos.Close(file);
-  TakeIoError(run);  // a failed write leaves the old list; nothing more to do
+  DropIoError(run, "a failed write leaves the old list; nothing more to do");
 }
 
 }  // namespace quorvane

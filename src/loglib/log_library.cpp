@@ -18,7 +18,7 @@ constexpr size_t kCopyBlock = 64 * 1024;
 void CloseReadOnly(Dos& dos, RecordFile& file) {
   int16_t before = dos.TakeFileError();
   dos.Close(file);
-  dos.TakeFileError();
+  dos.DropFileError("a failed close of a file only read loses nothing");
   dos.RecordFileError(before);
 }
 
@@ -103,7 +103,7 @@ void NoteFailure(RunContext& run, int16_t code) {
 // the failure shown and kept.
 void StopBeforeWriting(RunContext& run, RecordFile& log, std::string_view log_name, int16_t code) {
   run.dos.Close(log);
-  run.dos.TakeFileError();
+  run.dos.DropFileError("the failure that stopped the cut is the one to tell");
   ShowFailure(run.dos, log_name, code);
   NoteFailure(run, code);
 }
@@ -185,11 +185,11 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     dos.Abandon(library);
     if (period_at > 0) {
       KeepFrom(dos, reader, log, rest, period_at);
-      dos.TakeFileError();  // the first failure is the one to tell
+      dos.DropFileError("the first failure is the one to tell");
     } else {
       dos.Abandon(rest);
       dos.Close(log);
-      dos.TakeFileError();
+      dos.DropFileError("the first failure is the one to tell");
     }
     ShowFailure(dos, log_name, code);
     NoteFailure(run, code);

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "loglib/log_period.h"
 
 namespace quorvane {

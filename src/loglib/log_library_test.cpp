@@ -69,7 +69,7 @@ TEST(LogLibrary, DailyCutOfABinkleyLogKeepsToday) {
                                     "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
                                     "from 19890404 to 19890405 (not included)\n");
   EXPECT_FALSE(r.memory.Exists("C:\\QUORVANE.$$$"));
-  EXPECT_EQ(r.run.PendingIoError, 0);
+  EXPECT_EQ(r.run.PendingIoError, kNoError);
 }
 
 TEST(LogLibrary, WeeklyCutRunsFromMondayToSunday) {

@@ -75,7 +75,7 @@ void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
   dos.CreateText(text, kGreetingTextFile);
   // One check for both: a template gone since the control file was read
   // stops the run here too, rather than posting a message without text.
-  if (TakeIoError(run) != 0 || !text.is_open()) FatalError(run, "ERROR WRITING TEMPORARY FILE");
+  if (TakeIoError(run) != kNoError || !text.is_open()) FatalError(run, "ERROR WRITING TEMPORARY FILE");
 
   std::string uploaded_files;
   if (kind == Greeting::kThanks) uploaded_files = TakeUploadedFiles(search_name, *upload_entries);
@@ -96,7 +96,7 @@ void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
   MessageHeader header = GreetingHeader(run, user, kind);
   PostMessage(run, header, kGreetingTextFile);
   dos.Erase(kGreetingTextFile);
-  TakeIoError(run);  // an erase that fails leaves only the temporary file
+  DropIoError(run, "an erase that fails leaves only the temporary file");
 }
 
 }  // namespace

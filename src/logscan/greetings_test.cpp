@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "logscan/logscan_fixture_test.h"
+#include "logscan/testing/logscan_fixture.h"
 #include "logscan/system_log.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AsText;
-using testing::BaseBuilder;
-using testing::ReadBase;
+using testing_msgbase::AsText;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::ReadBase;
 using testing_logscan::Caller;
 using testing_logscan::LogScanRun;
 
@@ -79,7 +79,7 @@ TEST_F(GreetingTest, WelcomeGoesToTheNameAsStored) {
   EXPECT_FALSE(f.memory.Exists(kTextFile));
   EXPECT_EQ(f.memory.console(), "");
   EXPECT_EQ(f.memory.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(f.run), 0);
+  EXPECT_EQ(TakeIoError(f.run), kNoError);
 }
 
 TEST_F(GreetingTest, CallerNameIsCapitalsFirstAndToNameAsStored) {
@@ -191,7 +191,7 @@ TEST_F(GreetingTest, FailedTextWriteIsRefusedByThePostAndErased) {
     EXPECT_EQ(g.memory.console(), "ERROR READING \"QUORVANE.$$$\"\n") << stale_file;
     EXPECT_EQ(ReadBase(g.memory), BaseBuilder().Bytes()) << stale_file;
     EXPECT_FALSE(g.memory.Exists(kTextFile)) << stale_file;
-    EXPECT_EQ(TakeIoError(g.run), 0);
+    EXPECT_EQ(TakeIoError(g.run), kNoError);
     EXPECT_EQ(g.memory.OpenHandles(), 0u);
   }
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "logscan/greetings.h"
 #include "platform/dos.h"
 #include "util/dates.h"
@@ -214,10 +214,10 @@ void AnalyseSystemLog(RunContext& run) {
   TextFile log;
   dos.OpenText(log, kSystemLogFile);
   if (!log.is_open()) {
-    TakeIoError(run);
+    DropIoError(run, "without a system log there is nothing to analyse");
     return;
   }
-  TakeIoError(run);  // nothing an earlier job left may stop the reading
+  DropIoError(run, "nothing an earlier job left may stop the reading");
   dos.ConsoleLine("Analysing log");
 
   std::string first_raw;
@@ -231,8 +231,7 @@ void AnalyseSystemLog(RunContext& run) {
     run.run_state.LastLogStamp = last_stamp;
   }
   dos.Close(log);
-  // A read error ends the new part early; the next run goes on from its stamp.
-  TakeIoError(run);
+  DropIoError(run, "a read error ends the new part early; the next run goes on from its stamp");
 
   ReportFindings(run, findings);
   if (run.settings.FOLDER > 0) SendGreetings(run, findings);

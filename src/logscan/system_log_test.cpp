@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_state.h"
-#include "logscan/logscan_fixture_test.h"
+#include "run/run_state.h"
+#include "logscan/testing/logscan_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -87,7 +87,7 @@ Analysed Analyse(const std::vector<std::string>& log,
   f.run.run_state.LastLogStamp = last_stamp;
   f.OpenReport();
   AnalyseSystemLog(f.run);
-  EXPECT_EQ(TakeIoError(f.run), 0);
+  EXPECT_EQ(TakeIoError(f.run), kNoError);
   EXPECT_TRUE(f.Messages().empty());  // no template is set
   Analysed a{f.memory.console(), f.Report(), f.run.run_state.LastLogStamp};
   EXPECT_EQ(f.memory.OpenHandles(), 0u);
@@ -221,7 +221,7 @@ TEST(AnalyseSystemLog, MissingLogDoesNothing) {
   EXPECT_EQ(f.memory.console(), "");
   EXPECT_EQ(f.Report(), "");
   EXPECT_EQ(f.run.run_state.LastLogStamp, "04-DEC-89 10:05");
-  EXPECT_EQ(TakeIoError(f.run), 0);
+  EXPECT_EQ(TakeIoError(f.run), kNoError);
 }
 
 TEST(AnalyseSystemLog, KeepsAtMost500NamesAndEntries) {
@@ -279,7 +279,7 @@ TEST(AnalyseSystemLog, ReadErrorEndsTheNewPartAtTheLastWholeLine) {
   f.faults.FailCall("ReadAt", 2, kReadPastEnd);
   f.OpenReport();
   AnalyseSystemLog(f.run);
-  EXPECT_EQ(TakeIoError(f.run), 0);
+  EXPECT_EQ(TakeIoError(f.run), kNoError);
   EXPECT_TRUE(Begins(f.Report(), "I have found 1074 calls.\r\n"));
   EXPECT_EQ(f.run.run_state.LastLogStamp, At(1073 % 60, "").substr(0, 15));
   EXPECT_EQ(f.memory.OpenHandles(), 0u);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logscan/logscan_fixture_test.h"
+#include "logscan/testing/logscan_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -151,7 +151,7 @@ void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& 
   std::vector<uint8_t> entries(static_cast<size_t>(total) * kIndexEntrySize);
   dos.Seek(index, 0);
   bool read_whole = dos.ReadBlock(index, entries) == total;
-  if (!read_whole) dos.TakeFileError();  // the entries are still written, one run at a time
+  if (!read_whole) dos.DropFileError("the entries are still written, one run at a time");
   const uint64_t gap = read_whole ? kIndexRunGapEntries : 1;
   uint64_t run_from = 0, run_to = 0;  // entries [run_from, run_to) wait to be written
   auto write_run = [&] {
@@ -361,7 +361,7 @@ void CleanMessageBase(RunContext& run) {
   if (info_file.is_open()) dos.Close(info_file);
   dos.OpenRecords(index, kMsgIdxFile, kIndexEntrySize, OpenMode::kReadWrite);
   dos.OpenRecords(texts, kMsgTxtFile, kTextBlockSize, OpenMode::kRead);
-  if (TakeIoError(run) != 0 || !info_read) {
+  if (TakeIoError(run) != kNoError || !info_read) {
     dos.AbandonUnit();  // the open files are let go unchanged
     return;
   }
@@ -370,7 +370,7 @@ void CleanMessageBase(RunContext& run) {
   DeletionPlan plan = SelectForDeletion(run, headers, texts);
   // A header or text that could not be read leaves the base alone.
   if (plan.ReadFailed) {
-    TakeIoError(run);
+    DropIoError(run, "a base that cannot be read whole is left alone");
     dos.AbandonUnit();
     return;
   }
@@ -381,7 +381,7 @@ void CleanMessageBase(RunContext& run) {
   // Written again only when the first write did not happen or failed: the
   // contents would be the same.
   if (!written) written = WriteMessageInfo(run, info);
-  TakeIoError(run);
+  DropIoError(run, "a failure is named below; it must not surface at a later job");
   if (!written) {
     // Marks without the counters that count them would leave the base wrong.
     dos.AbandonUnit();

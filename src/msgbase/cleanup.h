@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "platform/dos.h"
 

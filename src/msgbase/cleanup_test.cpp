@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
 #include "platform/testing/crash_steps.h"
 #include "util/dates.h"
@@ -15,12 +15,12 @@
 namespace quorvane {
 namespace {
 
-using testing::AfterDeleting;
-using testing::BaseBuilder;
-using testing::BaseBytes;
-using testing::TestMessage;
-using testing::Path;
-using testing::ReadBase;
+using testing_msgbase::AfterDeleting;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::BaseBytes;
+using testing_msgbase::TestMessage;
+using testing_msgbase::Path;
+using testing_msgbase::ReadBase;
 
 constexpr char kReport[] = "C:\\REPORT.TXT";
 const std::string kTear = "--- Quorvane 1.0\r\n";
@@ -85,9 +85,9 @@ struct Cleaner {
     Configure(run);
     dos.CreateText(run.report, kReport);
     CleanMessageBase(run);
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     dos.Close(run.report);
-    dos.TakeFileError();
+    dos.DropFileError("the report's close is not under test");
     // Behind a fault injector the report is not looked at.
     auto* memory = dynamic_cast<MemoryPlatform*>(&platform);
     return memory != nullptr ? memory->Contents(kReport) : "";
@@ -242,7 +242,7 @@ TEST(CleanMessageBase, KillByAgeComparesTheDateTextWithTheCutoffAsTexts) {
   for (size_t i = 0; i < std::size(dates); ++i) {
     for (size_t b = 0; b < cutoffs.size(); ++b) {
       uint32_t r = static_cast<uint32_t>(i * cutoffs.size() + b);
-      bool deleted = (memory.Contents(testing::Path(kMsgHdrFile))[r * 187 + 24] & 1) != 0;
+      bool deleted = (memory.Contents(testing_msgbase::Path(kMsgHdrFile))[r * 187 + 24] & 1) != 0;
       EXPECT_EQ(deleted, std::count(want.begin(), want.end(), r) == 1)
           << "date \"" << dates[i] << "\", board " << 3 + b;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {
@@ -87,7 +87,7 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
 
   MessageInfo info = DecodeMessageInfo(info_before);
   // A number above 32767 or a first block beyond 65535 cannot be stored.
-  bool can_post = TakeIoError(run) == 0 && info_read &&
+  bool can_post = TakeIoError(run) == kNoError && info_read &&
                   info.HighestNumber < kHighestMessageNumber &&
                   texts.count_before <= kMaxFirstBlock &&
                   blocks.size() <= size_t{std::numeric_limits<int16_t>::max()};
@@ -137,8 +137,7 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   }
   dos.Close(info_file);
   for (AppendedFile* f : appended) dos.Close(f->file);
-  // A failed close after complete writes loses nothing; nobody acts on it.
-  TakeIoError(run);
+  DropIoError(run, "a failed close after complete writes loses nothing");
   if (!written) {
     dos.AbandonUnit();
     ShowFailure(run, text_file_name);

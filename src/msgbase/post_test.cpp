@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
 #include "platform/testing/crash_steps.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AsText;
-using testing::BaseBuilder;
-using testing::BaseBytes;
-using testing::Path;
-using testing::ReadBase;
+using testing_msgbase::AsText;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::BaseBytes;
+using testing_msgbase::Path;
+using testing_msgbase::ReadBase;
 
 constexpr char kTextFile[] = "QUORVANE.$$$";
 constexpr char kFailure[] = "ERROR READING \"QUORVANE.$$$\"\n";
@@ -76,7 +76,7 @@ struct Poster {
     Dos dos(platform);
     RunContext run(dos);
     PostMessage(run, header, kTextFile);
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     return header;
   }
   MemoryPlatform memory;
@@ -203,7 +203,7 @@ TEST(PostMessage, MissingOrUnusableFileChangesNothing) {
     EXPECT_EQ(memory.Files().size(), before.size()) << c.name;
     EXPECT_EQ(memory.console(), kFailure) << c.name;
     EXPECT_EQ(memory.OpenHandles(), 0u) << c.name;
-    EXPECT_EQ(TakeIoError(run), 0) << c.name;
+    EXPECT_EQ(TakeIoError(run), kNoError) << c.name;
   }
 }
 

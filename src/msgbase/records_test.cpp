@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 
 namespace quorvane {
 namespace {
 
-using testing::AsText;
+using testing_msgbase::AsText;
 
 template <size_t N>
 std::span<const uint8_t, N> Fixed(const std::string& s) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "util/coding.h"
 #include "util/dates.h"
 
@@ -15,8 +15,9 @@ namespace quorvane {
 
 namespace {
 
-// Packet header, 16-bit little-endian at these offsets; 24..57 stay zero
-// (product code, serial number, password, zones, filler).
+// Packet header, 16-bit little-endian at these offsets; the password's 8
+// bytes at 26, and the rest of 24..57 stay zero (product code, serial number,
+// zones, filler).
 constexpr size_t kOriginNodeAt = 0;
 constexpr size_t kDestinationNodeAt = 2;
 constexpr size_t kYearAt = 4;
@@ -29,6 +30,8 @@ constexpr size_t kBaudAt = 16;
 constexpr size_t kPacketTypeAt = 18;
 constexpr size_t kOriginNetAt = 20;
 constexpr size_t kDestinationNetAt = 22;
+constexpr size_t kPasswordAt = 26;
+constexpr size_t kPasswordSize = 8;
 
 // Limits of the packed message's texts, their zero byte included.
 constexpr size_t kNameLimit = 36;
@@ -38,8 +41,8 @@ constexpr size_t kSubjectLimit = 72;
 // only Private has a counterpart there.
 constexpr uint16_t kPackedPrivateBit = 0x0001;
 
-constexpr std::string_view kEndMark{"\0\0", 2};
-constexpr size_t kEndMarkSize = 2;
+constexpr std::string_view kEndMark = kPacketEndMark;
+constexpr size_t kEndMarkSize = kPacketEndMark.size();
 
 // About 128 KiB of headers per read: few reads, and the buffer still comes
 // from the heap rather than a fresh mapping.
@@ -57,6 +60,13 @@ void AppendZeroText(std::string* out, std::string_view text, size_t limit) {
 }
 
 // A byte file takes the bytes in one block write, not one record write each.
+std::string PacketPasswordFor(const Settings& settings, int16_t net, int16_t node) {
+  for (const PacketPasswordEntry& entry : settings.PacketPasswords) {
+    if (entry.Net == net && entry.Node == node) return entry.Password;
+  }
+  return {};
+}
+
 void WriteBytes(Dos& dos, RecordFile& file, std::string_view bytes) {
   dos.WriteBlock(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
@@ -88,7 +98,7 @@ void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* pa
     dos.Seek(packet->file, packet->end_mark_at);
   } else {
     if (packet->file.is_open()) dos.Close(packet->file);
-    dos.TakeFileError();
+    dos.DropFileError("an unusable packet is begun anew");
     packet->fresh = true;
     const DateTimeStamp now = ReadClock(dos);
     PacketHeader header;
@@ -102,6 +112,7 @@ void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* pa
     header.Second = now.Second;
     header.OriginNet = run.bbs_config.OwnNet;
     header.DestinationNet = request.OriginNet;
+    header.Password = PacketPasswordFor(run.settings, request.OriginNet, request.OriginNode);
     dos.OpenRecords(packet->file, name, 1, OpenMode::kReplace);
     const auto bytes = EncodePacketHeader(header);
     WriteBytes(dos, packet->file,
@@ -176,6 +187,8 @@ std::array<uint8_t, kPacketHeaderSize> EncodePacketHeader(const PacketHeader& he
   EncodeI16(p + kPacketTypeAt, header.PacketType);
   EncodeI16(p + kOriginNetAt, header.OriginNet);
   EncodeI16(p + kDestinationNetAt, header.DestinationNet);
+  const std::string_view password = std::string_view(header.Password).substr(0, kPasswordSize);
+  std::copy(password.begin(), password.end(), p + kPasswordAt);
   return bytes;
 }
 

@@ -18,6 +18,8 @@ struct RunContext;
 inline constexpr size_t kPacketHeaderSize = 58;
 inline constexpr size_t kPackedDateTextSize = 20;  // with its zero byte
 inline constexpr size_t kAreaNameWidth = 20;
+// A packet ends in a zero message type word.
+inline constexpr std::string_view kPacketEndMark{"\0\0", 2};
 
 struct RescanEntry {
   std::string AreaName;  // 20, as it goes into the AREA: line
@@ -29,13 +31,15 @@ struct RescanEntry {
 using RescanTable = std::array<RescanEntry, kLastBoard>;
 
 // The 58-byte head of a packet. Month counts 1-12; product code, serial
-// number, password and zones are zero.
+// number and zones are zero; the password fills 8 bytes from offset 26,
+// zero behind it.
 struct PacketHeader {
   int16_t OriginNode = 0, DestinationNode = 0;
   int16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
   int16_t Baud = 2400;
   int16_t PacketType = 2;
   int16_t OriginNet = 0, DestinationNet = 0;
+  std::string Password;  // at most 8 characters are kept
 };
 
 std::array<uint8_t, kPacketHeaderSize> EncodePacketHeader(const PacketHeader& header);

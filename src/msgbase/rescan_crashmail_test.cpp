@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "msgbase/base_fixture_test.h"
+#include "run/run_context.h"
+#include "msgbase/testing/base_fixture.h"
 #include "msgbase/rescan.h"
 #include "netmail/netmail.h"
 #include "netmail/testing/crashmail_sandbox.h"
@@ -27,13 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::BaseBuilder;
-using testing::TestMessage;
+using testing_msgbase::BaseBuilder;
+using testing_msgbase::TestMessage;
 
 constexpr uint16_t kFtsPrivateBit = 1;
 constexpr uint16_t kFtsSentBit = 8;  // crashmail marks what it tosses into an area
 
-class RescanCrashmailTest : public testing::CrashmailSandbox {
+class RescanCrashmailTest : public testing_netmail::CrashmailSandbox {
  protected:
   void SetUp() override {
     MakeSandbox("rescan packet interoperability checks", {"bbs/out", "echo"});
@@ -54,6 +54,7 @@ class RescanCrashmailTest : public testing::CrashmailSandbox {
     run.settings.OUTBOUND = "C:\\OUT";
     run.bbs_config.OwnNet = 2;
     run.bbs_config.OwnNode = 5;
+    run.settings.PacketPasswords = packet_passwords_;
     auto request = std::make_unique<NetmailMessage>();
     request->OriginNet = 2;
     request->OriginNode = 9;
@@ -62,10 +63,12 @@ class RescanCrashmailTest : public testing::CrashmailSandbox {
     } catch (const FatalStop& stop) {
       FAIL() << stop.message;
     }
-    EXPECT_EQ(TakeIoError(run), 0);
+    EXPECT_EQ(TakeIoError(run), kNoError);
     platform.ConsoleFlush();
     ::close(console);
   }
+
+  std::vector<PacketPasswordEntry> packet_passwords_;
 };
 
 TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
@@ -129,7 +132,7 @@ TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
   for (const Want& want : wants) {
     auto msg = std::make_unique<NetmailMessage>();
     ReadNetmail(run, "C:\\ECHO\\" + std::string(want.name), msg.get());
-    ASSERT_EQ(TakeIoError(run), 0) << want.name;
+    ASSERT_EQ(TakeIoError(run), kNoError) << want.name;
     EXPECT_EQ(msg->FromName, "Sysop") << want.name;
     EXPECT_EQ(msg->ToName, want.to) << want.name;
     EXPECT_EQ(msg->Subject, want.subject) << want.name;
@@ -141,6 +144,31 @@ TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
     const std::string text = file.substr(kNetmailHeaderSize, end - kNetmailHeaderSize);
     EXPECT_EQ(text, want.text + "\x01PATH: 2/9\r") << want.name;
   }
+}
+
+// The control file stores the password in capitals; crashmail compares it
+// without regard to case, so a link whose password was set in lower case
+// takes the packet, and one without it is refused.
+TEST_F(RescanCrashmailTest, PacketPasswordInCapitalsPassesALowerCaseLinkPassword) {
+  node_password_ = "secret";
+  WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() + "/echo\"\n"
+             "EXPORT %2:2/5\n");
+  BaseBuilder base;
+  base.Add({.board = 1, .blocks = {"rescanned\r\n"}});
+  for (const auto& [name, bytes] : base.Bytes()) {
+    std::ofstream(root_ / "bbs" / name, std::ios::binary) << bytes;
+  }
+  RescanTable table;
+  table[0] = {"FILES_ECHO", true, 0};
+  Rescan(table);  // no password
+  fs::rename(root_ / "bbs/out/00020009.OUT", root_ / "in/00000001.pkt");
+  packet_passwords_ = {{2, 9, "SECRET"}};
+  Rescan(table);
+  fs::rename(root_ / "bbs/out/00020009.OUT", root_ / "in/00000002.pkt");
+  RunCrashmail("TOSS");
+  EXPECT_EQ(Names("in"), std::vector<std::string>{"00000001.pkt.bad"}) << HostFile("log");
+  EXPECT_EQ(Names("echo"), std::vector<std::string>{"2.msg"}) << HostFile("log");
+  EXPECT_TRUE(Names("bad").empty()) << HostFile("log");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/base_fixture_test.h"
+#include "msgbase/testing/base_fixture.h"
 #include "netmail/netmail.h"
 #include "netmail/testing/packet_bytes.h"
 #include "platform/fault_platform.h"
@@ -14,11 +14,11 @@
 namespace quorvane {
 namespace {
 
-using testing::BaseBuilder;
-using testing::PutWord;
-using testing::TakeZeroText;
-using testing::TestMessage;
-using testing::WordAt;
+using testing_msgbase::BaseBuilder;
+using testing_netmail::PutWord;
+using testing_netmail::TakeZeroText;
+using testing_msgbase::TestMessage;
+using testing_netmail::WordAt;
 
 constexpr char kPacket[] = "C:\\OUT\\00020009.OUT";  // the requester 2/9
 
@@ -76,6 +76,7 @@ struct Rescanner {
     run.settings.OUTBOUND = "C:\\OUT";
     run.bbs_config.OwnNet = 2;
     run.bbs_config.OwnNode = 5;
+    run.settings.PacketPasswords = packet_passwords;
   }
   // Runs the export on platform (memory unless given); the fatal message, if any.
   std::string Run(Platform* platform = nullptr) {
@@ -93,6 +94,7 @@ struct Rescanner {
   std::string Packet() const { return memory.Contents(kPacket); }
 
   MemoryPlatform memory;
+  std::vector<PacketPasswordEntry> packet_passwords;
   std::unique_ptr<NetmailMessage> request;
   RescanTable table;
   int16_t pending = 0;
@@ -209,6 +211,48 @@ TEST(RescanExport, SecondRequestAppendsOverTheEndMark) {
   EXPECT_EQ(Numbers(Unpack(packet)), (std::vector<int>{1, 2}));
 }
 
+// A tosser that keeps a password for us refuses every packet without it.
+TEST(RescanExport, RequestersPacketPasswordFillsItsEightBytes) {
+  struct Case {
+    std::vector<PacketPasswordEntry> passwords;
+    std::string field;  // bytes 26-33
+  };
+  const Case cases[] = {
+      {{{2, 9, "SECRET"}}, std::string("SECRET\0\0", 8)},
+      {{{2, 7, "OTHER"}, {2, 9, "EIGHTCHR"}}, "EIGHTCHR"},
+      {{{2, 7, "OTHER"}, {9, 2, "SWAPPED"}}, std::string(8, '\0')},
+      {{}, std::string(8, '\0')},
+  };
+  for (const Case& c : cases) {
+    Rescanner r;
+    r.packet_passwords = c.passwords;
+    BaseBuilder base;
+    base.Add({.board = 1, .blocks = {"one"}});
+    base.Install(r.memory);
+    ASSERT_EQ(r.Run(), "");
+    const std::string packet = r.Packet();
+    ASSERT_GT(packet.size(), 58u);
+    EXPECT_EQ(packet.substr(26, 8), c.field) << c.field;
+    EXPECT_EQ(packet.substr(24, 2), std::string(2, '\0'));
+    EXPECT_EQ(packet.substr(34, 24), std::string(24, '\0'));
+  }
+}
+
+TEST(RescanExport, AppendingKeepsThePacketsHeaderAndPassword) {
+  Rescanner r;
+  r.packet_passwords = {{2, 9, "FIRST"}};
+  BaseBuilder base;
+  base.Add({.board = 1, .blocks = {"one"}});
+  base.Install(r.memory);
+  ASSERT_EQ(r.Run(), "");
+  const std::string header = r.Packet().substr(0, 58);
+  r.packet_passwords = {{2, 9, "SECOND"}};
+  r.memory.SetClock({1990, 1, 2, 2, 3, 4, 5, 0});
+  ASSERT_EQ(r.Run(), "");
+  EXPECT_EQ(r.Packet().substr(0, 58), header);
+  EXPECT_EQ(header.substr(26, 8), std::string("FIRST\0\0\0", 8));
+}
+
 TEST(RescanExport, PacketOfFewerThanTwoBytesIsMadeAnew) {
   for (const std::string& old : {std::string(), std::string("X")}) {
     Rescanner r;
@@ -254,7 +298,7 @@ TEST(RescanExport, TextComesFromTheBlocksThatAreThere) {
   damaged.BlockCount = 5;
   damaged.Subject = "Subject 3";
   r.memory.PutFile("C:\\MSGHDR.BBS", r.memory.Contents("C:\\MSGHDR.BBS") +
-                                         testing::AsText(EncodeMessageHeader(damaged)));
+                                         testing_msgbase::AsText(EncodeMessageHeader(damaged)));
   ASSERT_EQ(r.Run(), "");
   const std::vector<Unpacked> messages = Unpack(r.Packet());
   ASSERT_EQ(messages.size(), 3u);
@@ -281,7 +325,7 @@ TEST(RescanExport, MissingMessageBaseFileStopsBeforeThePacketIsTouched) {
     BaseBuilder base;
     base.Add({.board = 1});
     base.Install(r.memory);
-    r.memory.Erase(testing::Path(missing));
+    r.memory.Erase(testing_msgbase::Path(missing));
     for (const std::string& old : {std::string(), std::string("old packet")}) {
       if (!old.empty()) r.memory.PutFile(kPacket, old);
       EXPECT_EQ(r.Run(), std::string(missing) + " NOT FOUND");

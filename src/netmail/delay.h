@@ -1,26 +1,22 @@
 // The calibrated millisecond wait: a busy loop timed against the platform's
-// tick counter once at start-up, then run as often as a wait needs.
+// tick counter once at start-up, then run until the counter shows the wait.
 #ifndef QUORVANE_NETMAIL_DELAY_H_
 #define QUORVANE_NETMAIL_DELAY_H_
 
 #include <cstdint>
 
+#include "run/delay_calibration.h"
+
 namespace quorvane {
 
 class Dos;
 
-// Used when the tick counter does not move during calibration.
-inline constexpr int16_t kFallbackDelayCount = 500;
-
-struct DelayCalibration {
-  int16_t DelayCount = kFallbackDelayCount;  // steps of one busy-loop run, 1..32767
-};
-
 // Counts how many 55-step runs of the busy loop fit into one timer tick.
 DelayCalibration CalibrateDelay(Dos& dos);
 
-// Waits about count milliseconds; nothing for 0 or less.
-void DelayMs(const DelayCalibration& delay, int32_t count);
+// Waits count milliseconds of the platform's tick counter, in runs of the
+// calibrated loop; nothing for 0 or less.
+void DelayMs(Dos& dos, const DelayCalibration& delay, int32_t count);
 
 }  // namespace quorvane
 

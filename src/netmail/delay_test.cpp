@@ -14,6 +14,8 @@
 namespace quorvane {
 namespace {
 
+using testing_platform::RealTimeTicks;
+
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
@@ -38,12 +40,13 @@ class ScriptedTicks : public MemoryPlatform {
   uint32_t reads_ = 0;
 };
 
-TEST(DelayTest, CountsRunsBetweenTwoTicks) {
+TEST(DelayTest, CountsRunsPerTick) {
   struct Case { uint32_t reads_per_tick; int16_t want; };
-  // One tick spans reads_per_tick reads; the first read of a tick only sees
-  // it change, every later one is followed by a run.
-  const Case cases[] = {{101, 100}, {2, 1}, {1, 1},  // no run at all still gives 1
-                        {32768, 32767}, {40000, 32767}};
+  // One tick spans reads_per_tick reads, and the counter is read after
+  // every 16 runs, so a tick holds 16 runs per read.
+  const Case cases[] = {{1, 16}, {101, 1616}, {2047, 32752},
+                        {2048, 32767}, {4000, 32767},  // more than a count can hold
+                        {5000, kFallbackDelayCount}};  // so slow it is taken as stopped
   for (const Case& c : cases) {
     ScriptedTicks platform(c.reads_per_tick);
     Dos dos(platform);
@@ -70,15 +73,19 @@ class UnevenTicks : public MemoryPlatform {
   uint32_t reads_in_tick_ = 0;
 };
 
-TEST(DelayTest, KeepsTheLongerOfTwoTicksInARow) {
-  // A cut tick (the scheduler took the processor) must not lower the count;
-  // the tick after the two counted ones is never looked at.
+TEST(DelayTest, KeepsTheLongerOfTwoRoundsInARow) {
+  // A round is four ticks; one cut short (the scheduler took the processor)
+  // must not lower the count. The tick before the rounds only starts them,
+  // the one after them is never looked at. Runs per tick: 16 per read, so a
+  // round of 80 reads gives 320.
   struct Case { std::vector<uint32_t> lengths; int16_t want; };
-  const Case cases[] = {{{5, 31, 80, 500, 1}, 79}, {{5, 80, 31, 500, 1}, 79}};
+  const Case cases[] = {{{5, 20, 20, 5, 20, 20, 20, 20, 20, 1}, 320},
+                        {{5, 20, 20, 20, 20, 20, 5, 20, 20, 1}, 320},
+                        {{5, 10, 10, 10, 10, 10, 10, 10, 11, 1}, 164}};
   for (const Case& c : cases) {
     UnevenTicks platform(c.lengths);
     Dos dos(platform);
-    EXPECT_EQ(CalibrateDelay(dos).DelayCount, c.want) << c.lengths[1] << ", " << c.lengths[2];
+    EXPECT_EQ(CalibrateDelay(dos).DelayCount, c.want) << testing::PrintToString(c.lengths);
   }
 }
 
@@ -97,10 +104,12 @@ TEST(DelayTest, FrozenClockFallsBack) {
 TEST(DelayTest, NoCountWaitsNothing) {
   const DelayCalibration slowest{32767};
   for (int32_t count : {0, -1, -1000}) {
+    RealTimeTicks platform;
+    Dos dos(platform);
     const Clock::time_point start = Clock::now();
-    DelayMs(slowest, count);
-    // A single millisecond at this count would be 1000 runs of 32767 steps,
-    // some 30 ms or more; the bound leaves room for a busy machine's scheduler.
+    DelayMs(dos, slowest, count);
+    // A single run at this count is some 30 microseconds or more; the bound
+    // leaves room for a busy machine's scheduler.
     EXPECT_LT(SecondsSince(start), 0.02) << "count " << count;
   }
 }
@@ -114,10 +123,33 @@ TEST(DelayTest, CalibratedSecondOnHostPace) {
   EXPECT_GE(delay.DelayCount, 1);
 
   const Clock::time_point start = Clock::now();
-  DelayMs(delay, 1000);
+  DelayMs(dos, delay, 1000);
   const double seconds = SecondsSince(start);
-  EXPECT_GT(seconds, 0.3) << "DelayCount " << delay.DelayCount;
-  EXPECT_LT(seconds, 5.0) << "DelayCount " << delay.DelayCount;
+  // Never short; long only by what the scheduler takes at the end.
+  EXPECT_GT(seconds, 0.999) << "DelayCount " << delay.DelayCount;
+  EXPECT_LT(seconds, 1.1) << "DelayCount " << delay.DelayCount;
+}
+
+TEST(DelayTest, TheCounterEndsTheWaitWhateverTheLoopsPace) {
+  // A count far too small or far too large for this machine, as a load that
+  // changed after the calibration gives: the wait still lasts its time.
+  for (int16_t count : {int16_t{1}, int16_t{32767}}) {
+    RealTimeTicks platform;
+    Dos dos(platform);
+    const Clock::time_point start = Clock::now();
+    DelayMs(dos, DelayCalibration{count}, 200);
+    const double seconds = SecondsSince(start);
+    EXPECT_GT(seconds, 0.199) << "DelayCount " << count;
+    EXPECT_LT(seconds, 0.3) << "DelayCount " << count;
+  }
+}
+
+TEST(DelayTest, ACounterThatStopsCannotHoldTheWait) {
+  ScriptedTicks platform(10, 3);
+  Dos dos(platform);
+  const Clock::time_point start = Clock::now();
+  DelayMs(dos, DelayCalibration{1}, 100);
+  EXPECT_LT(SecondsSince(start), 2.0);
 }
 
 }  // namespace

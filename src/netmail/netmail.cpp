@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/coding.h"
 
@@ -139,9 +139,7 @@ std::array<uint8_t, kNetmailHeaderSize> EncodeNetmailHeader(const NetmailMessage
 }
 
 void ReadNetmail(RunContext& run, std::string_view file_name, NetmailMessage* msg) {
-  // A code left over from the caller's earlier steps is not this read's.
-  run.dos.TakeFileError();
-  run.PendingIoError = 0;
+  DropIoError(run, "a code left over from the caller's earlier steps is not this read's");
   ClearLines(msg);
 
   RecordFile file;
@@ -164,7 +162,7 @@ void ReadNetmail(RunContext& run, std::string_view file_name, NetmailMessage* ms
   NoteIoError(run);
   run.dos.Close(file);
   NoteIoError(run);
-  if (run.PendingIoError != 0) return;
+  if (run.PendingIoError != kNoError) return;
   // Too short for a header: a failed read, as a record read past the end.
   if (bytes.size() < kNetmailHeaderSize) {
     run.PendingIoError = kReadPastEnd;
@@ -183,8 +181,7 @@ void ReadNetmail(RunContext& run, std::string_view file_name, NetmailMessage* ms
 }
 
 void WriteNetmail(RunContext& run, std::string_view file_name, const NetmailMessage& msg) {
-  run.dos.TakeFileError();
-  run.PendingIoError = 0;
+  DropIoError(run, "a code left over from the caller's earlier steps is not this write's");
 
   std::array<uint8_t, kNetmailHeaderSize> header = EncodeNetmailHeader(msg);
   std::vector<uint8_t> bytes(header.begin(), header.end());

@@ -39,6 +39,8 @@ inline constexpr int16_t NetmailTextTooLong = 212;
 inline constexpr uint16_t CrashBit = 2;
 inline constexpr uint16_t NetReceivedBit = 4;
 inline constexpr uint16_t KillSentBit = 128;
+// Created on this system: Linux tossers pack only messages that carry it.
+inline constexpr uint16_t LocalBit = 256;
 inline constexpr uint16_t HoldBit = 512;
 
 // Line-layout byte of some editors; dropped on reading like LF.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::PutWord;
-using testing::TakeZeroText;
-using testing::WordAt;
+using testing_netmail::PutWord;
+using testing_netmail::TakeZeroText;
+using testing_netmail::WordAt;
 
 constexpr uint16_t kPrivateBit = 1;
 constexpr uint16_t kSentBit = 8;
@@ -59,7 +59,7 @@ std::string TossPacket(const std::string& text) {
   return p;
 }
 
-class NetmailCrashmailTest : public testing::CrashmailSandbox {
+class NetmailCrashmailTest : public testing_netmail::CrashmailSandbox {
  protected:
   void SetUp() override {
     MakeSandbox("netmail interoperability checks");
@@ -89,7 +89,7 @@ TEST_F(NetmailCrashmailTest, TossedNetmailIsReadWhole) {
   EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\3.MSG");
   NetmailMessage msg;
   ReadNetmail(run, "C:\\NET\\2.MSG", &msg);
-  ASSERT_EQ(TakeIoError(run), 0);
+  ASSERT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(msg.FromName, "Ann Smith");
   EXPECT_EQ(msg.ToName, "QUORVANE");
   EXPECT_EQ(msg.Subject, "SECRET");
@@ -120,12 +120,6 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     auto platform = Platform(NewFileCase::kLower);
     Dos dos(*platform);
     RunContext run(dos);
-    // crashmail never exports 1.msg, its high-water mark: take that place first.
-    NetmailMessage mark;
-    mark.Attributes = kSentBit;
-    WriteNetmail(run, NextNetmailName(run, "C:\\NET"), mark);
-    ASSERT_EQ(TakeIoError(run), 0);
-
     NetmailMessage reply;
     reply.FromName = "Quorvane";
     reply.ToName = "Ann Smith";
@@ -139,12 +133,14 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
     for (const char* line : {"FILES_ECHO has been linked", "", "--- Quorvane 1.0"}) {
       AppendNetmailLine(&reply, line);
     }
+    // crashmail never exports 1.msg, its high-water mark: an empty folder's
+    // first message must not take it.
     const std::string name = NextNetmailName(run, "C:\\NET");
     EXPECT_EQ(name, "C:\\NET\\2.MSG");
     WriteNetmail(run, name, reply);
-    ASSERT_EQ(TakeIoError(run), 0);
+    ASSERT_EQ(TakeIoError(run), kNoError);
   }
-  ASSERT_EQ(Names("net"), (std::vector<std::string>{"1.msg", "2.msg"}));
+  ASSERT_EQ(Names("net"), std::vector<std::string>{"2.msg"});
 
   RunCrashmail("SCAN");
   ASSERT_EQ(Names("out"), std::vector<std::string>{"00020005.out"}) << HostFile("console");
@@ -179,7 +175,7 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
   RunContext run(dos);
   NetmailMessage sent;
   ReadNetmail(run, "C:\\NET\\2.MSG", &sent);
-  ASSERT_EQ(TakeIoError(run), 0);
+  ASSERT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(sent.Attributes, kLocalBit | KillSentBit | kSentBit);
   EXPECT_EQ(sent.ToName, "Ann Smith");
   EXPECT_EQ(sent.LineCount, 3);
@@ -200,7 +196,7 @@ TEST_F(NetmailCrashmailTest, UpperCaseNamesAreNotExported) {
     msg.Attributes = kLocalBit;
     AppendNetmailLine(&msg, "hello");
     WriteNetmail(run, "C:\\NET\\2.MSG", msg);
-    ASSERT_EQ(TakeIoError(run), 0);
+    ASSERT_EQ(TakeIoError(run), kNoError);
   }
   ASSERT_EQ(Names("net"), std::vector<std::string>{"2.MSG"});
   RunCrashmail("SCAN");

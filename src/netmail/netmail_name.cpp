@@ -4,14 +4,13 @@
 #include <limits>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "util/text.h"
 
 namespace quorvane {
 
 namespace {
-
 
 // The decimal number before the first dot; 0 when that part is no number.
 int64_t MessageNumber(std::string_view name) {
@@ -31,7 +30,8 @@ int64_t MessageNumber(std::string_view name) {
 std::string NextNetmailName(RunContext& run, std::string_view folder) {
   std::string prefix(folder);
   if (!prefix.empty() && prefix.back() != '\\') prefix.push_back('\\');
-  int64_t candidate = 1;
+  // 1 is the high-water mark of Linux tossers, which never send it.
+  int64_t candidate = 2;
   std::vector<DirEntry> entries;
   int16_t code = run.dos.FindFiles(prefix + "*.msg", kAttrAnyFile, &entries);
   for (const DirEntry& entry : entries) {
@@ -39,7 +39,7 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
     if (number >= candidate) candidate = number + 1;
   }
   if (code != kNoError && code != kFileNotFound && code != kNoMoreFiles &&
-      run.PendingIoError == 0) {
+      run.PendingIoError == kNoError) {
     run.PendingIoError = code;
   }
   return (prefix + std::to_string(candidate) + ".MSG").substr(0, kMaxText);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
@@ -40,9 +40,13 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
   struct Case { std::string what; std::vector<Entry> entries; std::string want; };
   const Case cases[] = {
       {"the usual folder", {{"1.MSG"}, {"7.MSG"}, {"12.msg"}, {"README.MSG"}}, "13.MSG"},
-      {"no message files", {{"AREAS.BBS"}, {"7.PKT"}}, "1.MSG"},
-      {"empty folder", {}, "1.MSG"},
-      {"names that are no number", {{"0.MSG"}, {"5A.MSG"}, {"X7.MSG"}, {"-3.MSG"}}, "1.MSG"},
+      // 1 is a Linux tosser's high-water mark: numbering starts at 2.
+      {"no message files", {{"AREAS.BBS"}, {"7.PKT"}}, "2.MSG"},
+      {"empty folder", {}, "2.MSG"},
+      {"only the high-water mark", {{"1.MSG"}}, "2.MSG"},
+      {"only 0", {{"0.MSG"}}, "2.MSG"},
+      {"just above the mark", {{"2.MSG"}}, "3.MSG"},
+      {"names that are no number", {{"0.MSG"}, {"5A.MSG"}, {"X7.MSG"}, {"-3.MSG"}}, "2.MSG"},
       {"leading zeros", {{"007.MSG"}}, "8.MSG"},
       {"mixed case", {{"3.Msg"}, {"2.mSG"}}, "4.MSG"},
       {"hidden, read-only, system", {{"20.MSG", kAttrHidden}, {"4.MSG", kAttrReadOnly},
@@ -57,7 +61,7 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
     for (const std::string& given : {folder, folder + "\\"}) {
       EXPECT_EQ(NextNetmailName(run_, given), folder + "\\" + c.want)
           << c.what << ", folder " << given;
-      EXPECT_EQ(run_.PendingIoError, 0) << c.what << ", folder " << given;
+      EXPECT_EQ(run_.PendingIoError, kNoError) << c.what << ", folder " << given;
     }
   }
 }
@@ -65,7 +69,7 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
 TEST_F(NetmailNameTest, EmptyFolderMeansTheCurrentDirectory) {
   Fill("C:\\BBS", {{"4.MSG"}});
   dos_.ChangeDir("C:\\BBS");
-  ASSERT_EQ(dos_.TakeFileError(), 0);
+  ASSERT_EQ(dos_.TakeFileError(), kNoError);
   EXPECT_EQ(NextNetmailName(run_, ""), "5.MSG");
 }
 
@@ -75,14 +79,14 @@ TEST_F(NetmailNameTest, NameIsNotReserved) {
   EXPECT_EQ(NextNetmailName(run_, "C:\\NET"), "C:\\NET\\2.MSG");
 }
 
-TEST_F(NetmailNameTest, MissingFolderGivesOneAndCode3) {
-  EXPECT_EQ(NextNetmailName(run_, "C:\\NONE"), "C:\\NONE\\1.MSG");
+TEST_F(NetmailNameTest, MissingFolderGivesTwoAndCode3) {
+  EXPECT_EQ(NextNetmailName(run_, "C:\\NONE"), "C:\\NONE\\2.MSG");
   EXPECT_EQ(run_.PendingIoError, kPathNotFound);
   EXPECT_EQ(TakeIoError(run_), kPathNotFound);
 
   // An earlier code stays: only the first failure is kept.
   run_.PendingIoError = kAccessDenied;
-  EXPECT_EQ(NextNetmailName(run_, "C:\\NONE\\"), "C:\\NONE\\1.MSG");
+  EXPECT_EQ(NextNetmailName(run_, "C:\\NONE\\"), "C:\\NONE\\2.MSG");
   EXPECT_EQ(run_.PendingIoError, kAccessDenied);
 }
 
@@ -97,7 +101,7 @@ TEST(NetmailNameFaultTest, SearchFailuresOtherThanNoFilesAreKept) {
     faults.FailCall("FindFiles", 1, c.code);
     Dos dos(faults);
     RunContext run(dos);
-    EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\1.MSG") << "code " << c.code;
+    EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\2.MSG") << "code " << c.code;
     EXPECT_EQ(run.PendingIoError, c.pending) << "code " << c.code;
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
@@ -88,7 +88,7 @@ TEST_F(NetmailTest, TextIsCutIntoLines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadLines(c.text), c.lines) << "text=\"" << c.text << "\"";
-    EXPECT_EQ(run_.PendingIoError, 0) << "text=\"" << c.text << "\"";
+    EXPECT_EQ(run_.PendingIoError, kNoError) << "text=\"" << c.text << "\"";
   }
 }
 
@@ -101,7 +101,7 @@ TEST_F(NetmailTest, HeaderFieldsAreDecoded) {
   h.replace(144, 20, Repeat(20, 'D'));
   platform_.PutFile(kFile, h + "x");
   ReadNetmail(run_, kFile, &msg_);
-  ASSERT_EQ(run_.PendingIoError, 0);
+  ASSERT_EQ(run_.PendingIoError, kNoError);
   EXPECT_EQ(msg_.FromName, "Ann Smith");
   EXPECT_EQ(msg_.ToName, Repeat(35, 'T'));
   EXPECT_EQ(msg_.Subject, Repeat(71, 'S'));
@@ -124,9 +124,9 @@ TEST_F(NetmailTest, RoundTripKeepsEveryHeaderByte) {
   const std::string header = SampleHeader();
   platform_.PutFile(kFile, header + "first\r\n\x8Dsecond\r");
   ReadNetmail(run_, kFile, &msg_);
-  ASSERT_EQ(run_.PendingIoError, 0);
+  ASSERT_EQ(run_.PendingIoError, kNoError);
   WriteNetmail(run_, "C:\\NET\\8.MSG", msg_);
-  ASSERT_EQ(run_.PendingIoError, 0);
+  ASSERT_EQ(run_.PendingIoError, kNoError);
   EXPECT_EQ(platform_.Contents("C:\\NET\\8.MSG"), header + std::string("first\r\nsecond\0", 14));
   EXPECT_EQ(platform_.OpenHandles(), 0u);
 }
@@ -145,7 +145,7 @@ TEST_F(NetmailTest, WritesLinesJoinedByCrLfAndOneZero) {
     msg.FromName = Repeat(40, 'F');  // cut to 35, so a zero byte still follows
     for (const std::string& line : c.lines) ASSERT_TRUE(AppendNetmailLine(&msg, line));
     WriteNetmail(run_, kFile, msg);
-    EXPECT_EQ(run_.PendingIoError, 0) << c.lines.size() << " lines";
+    EXPECT_EQ(run_.PendingIoError, kNoError) << c.lines.size() << " lines";
     std::string want(kNetmailHeaderSize, '\0');
     want.replace(0, 35, Repeat(35, 'F'));
     EXPECT_EQ(platform_.Contents(kFile), want + c.text) << c.lines.size() << " lines";
@@ -190,7 +190,7 @@ TEST_F(NetmailTest, FileSizeLimitOf8592) {
     msg.LineCount = 1;
     ReadNetmail(run_, kFile, &msg);
     if (size == kMaxNetmailFileSize) {
-      EXPECT_EQ(run_.PendingIoError, 0);
+      EXPECT_EQ(run_.PendingIoError, kNoError);
       EXPECT_EQ(msg.FromName, "Ann Smith");
       EXPECT_EQ(msg.LineCount, (8592 - 190 + 79) / 80);
     } else {
@@ -211,7 +211,7 @@ TEST_F(NetmailTest, TextLimitOf8191Bytes) {
     AppendNetmailLine(&msg, Repeat(last, 'y'));
     WriteNetmail(run_, kFile, msg);
     if (last == 71) {
-      EXPECT_EQ(run_.PendingIoError, 0);
+      EXPECT_EQ(run_.PendingIoError, kNoError);
       EXPECT_EQ(platform_.Contents(kFile).size(), 190u + 8191u - 1u);
     } else {
       EXPECT_EQ(run_.PendingIoError, NetmailTextTooLong);
@@ -248,11 +248,11 @@ TEST_F(NetmailTest, FailedReadsLeaveTheirCode) {
     EXPECT_EQ(run_.PendingIoError, c.code) << c.what;
     EXPECT_EQ(msg_.LineCount, 0) << c.what;
     EXPECT_EQ(TakeIoError(run_), c.code) << c.what;
-    EXPECT_EQ(TakeIoError(run_), 0) << c.what;
+    EXPECT_EQ(TakeIoError(run_), kNoError) << c.what;
   }
   platform_.PutFile(kFile, SampleHeader());  // exactly a header: no lines
   ReadNetmail(run_, kFile, &msg_);
-  EXPECT_EQ(run_.PendingIoError, 0);
+  EXPECT_EQ(run_.PendingIoError, kNoError);
   EXPECT_EQ(msg_.LineCount, 0);
   EXPECT_EQ(platform_.OpenHandles(), 0u);
 }
@@ -262,13 +262,13 @@ TEST_F(NetmailTest, EarlierCodesAreCleared) {
   run_.PendingIoError = 5;
   dos_.RecordFileError(kDiskWriteError);
   ReadNetmail(run_, kFile, &msg_);
-  EXPECT_EQ(run_.PendingIoError, 0);
-  EXPECT_EQ(TakeIoError(run_), 0);
+  EXPECT_EQ(run_.PendingIoError, kNoError);
+  EXPECT_EQ(TakeIoError(run_), kNoError);
 
   run_.PendingIoError = 5;
   dos_.RecordFileError(kDiskWriteError);
   WriteNetmail(run_, kFile, msg_);
-  EXPECT_EQ(TakeIoError(run_), 0);
+  EXPECT_EQ(TakeIoError(run_), kNoError);
   EXPECT_EQ(platform_.Contents(kFile), SampleHeader() + std::string("x\0", 2));
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/stamps.h"
 
 namespace quorvane {
@@ -36,7 +36,7 @@ void HarbecStartup(RunContext& run) {
 }
 
 void DatedBanner(RunContext& run, const DelayCalibration& delay) {
-  run.PendingIoError = 0;
+  run.PendingIoError = kNoError;  // the banner opens the run: nothing before it is pending
   const DateTimeStamp today = ReadClock(run.dos);
   if (today.Year != 1988 || today.Month != 4 || today.Day != 4) return;
   run.dos.ConsoleLine("");
@@ -45,7 +45,7 @@ void DatedBanner(RunContext& run, const DelayCalibration& delay) {
   run.dos.ConsoleLine("");
   run.dos.ConsoleLine(UnscrambledLine());
   run.dos.ConsoleLine("");
-  DelayMs(delay, 1000);
+  DelayMs(run.dos, delay, 1000);
 }
 
 }  // namespace quorvane

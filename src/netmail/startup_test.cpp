@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 #include "platform/testing/real_time_ticks.h"
 
 namespace quorvane {
 namespace {
+
+using testing_platform::RealTimeTicks;
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,10 +43,10 @@ TEST(StartupTest, BannerOnlyOnFourthOfApril1988) {
   const std::vector<std::string> lines = Lines(platform.console());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[3].size(), 41u);
-  EXPECT_EQ(run.PendingIoError, 0);
-  // The banner stays on screen for about a second.
-  EXPECT_GT(seconds, 0.3);
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(run.PendingIoError, kNoError);
+  // The banner stays on screen for a second of the real clock.
+  EXPECT_GT(seconds, 0.999);
+  EXPECT_LT(seconds, 1.1);
 }
 
 TEST(StartupTest, NothingOnOtherDates) {
@@ -67,7 +69,7 @@ TEST(StartupTest, NothingOnOtherDates) {
     const std::string when = std::to_string(date.year) + "-" + std::to_string(date.month) + "-" +
                              std::to_string(date.day);
     EXPECT_EQ(platform.console(), "") << when;
-    EXPECT_EQ(run.PendingIoError, 0) << when;
+    EXPECT_EQ(run.PendingIoError, kNoError) << when;
     EXPECT_LT(seconds, 0.2) << when;  // calibration only, no wait
   }
 }
@@ -77,7 +79,8 @@ TEST(StartupTest, BannerUsesTheGivenCalibration) {
   platform.SetClock({1988, 4, 4, 1, 9, 0, 0, 0});
   Dos dos(platform);
   RunContext run(dos);
-  // The shortest loop: the second of waiting costs next to nothing here.
+  // The in-memory counter moves every few reads and the loop is the
+  // shortest: the second of waiting costs next to nothing here.
   const Clock::time_point start = Clock::now();
   DatedBanner(run, DelayCalibration{1});
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.3);

@@ -114,7 +114,9 @@ class Dos {
   Platform& platform() { return platform_; }
 
   // The sticky code: TakeFileError returns it and clears it (IOResult).
-  int16_t TakeFileError();
+  [[nodiscard]] int16_t TakeFileError();
+  // Clears the sticky code where a failure may be dropped; why says why.
+  void DropFileError([[maybe_unused]] std::string_view why) { file_error_ = kNoError; }
   int16_t file_error() const { return file_error_; }
   void RecordFileError(int16_t code) { if (code != kNoError) file_error_ = code; }
 

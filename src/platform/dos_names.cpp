@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -10,25 +11,24 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool MatchFrom(std::string_view pattern, std::string_view name) {
-  // Iterative glob with one backtrack point: linear enough for file names.
-  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
+// Splits a name at its last dot into the name part and the extension part; a
+// name without a dot has an empty extension.
+std::pair<std::string_view, std::string_view> SplitParts(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// One part as DOS compares it, both sides padded with blanks to the longer:
+// a ? takes any character or the padding, a * turns the rest of the part
+// into ?, and any other character must equal its own, not the padding.
+bool PartMatches(std::string_view pattern, std::string_view part) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (pattern[i] == '?') continue;
+    if (i >= part.size() || UpperChar(pattern[i]) != UpperChar(part[i])) return false;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return part.size() <= pattern.size();
 }
 
 }  // namespace
@@ -58,13 +58,14 @@ std::string UpperAscii(std::string_view text) {
 }
 
 bool WildcardMatches(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") return true;
-  if (MatchFrom(pattern, name)) return true;
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos) {
-    return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
-  }
-  return false;
+  if (pattern.empty() || name.empty()) return false;
+  const auto [pattern_name, pattern_extension] = SplitParts(pattern);
+  const auto [name_name, name_extension] = SplitParts(name);
+  return PartMatches(pattern_name, name_name) && PartMatches(pattern_extension, name_extension);
+}
+
+bool HasWildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
 }
 
 bool IsDosSafeName(std::string_view name) {

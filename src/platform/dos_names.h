@@ -21,9 +21,14 @@ DosPath ParseDosPath(std::string_view path);
 
 std::string UpperAscii(std::string_view text);
 
-// DOS wildcard match without regard to case: * any run, ? one character.
-// "*.*" matches every name, and "NAME.*" also matches "NAME" without a dot.
+// DOS wildcard match without regard to case. The name part (before the last
+// dot) and the extension part (after it) match separately, each as long as it
+// is: ? is any one character or nothing at the end of its part, * makes the
+// rest of its part ?, so NEW?.ZIP finds NEW.ZIP and NEW1.ZIP, N*W.ZIP finds
+// NABC.ZIP, "*." and "*" find only names without an extension and "*.*"
+// finds every name.
 bool WildcardMatches(std::string_view pattern, std::string_view name);
+bool HasWildcard(std::string_view pattern);
 
 // A host name that DOS could not hold: it is empty, ".", "..", or holds a
 // separator, a colon or a control character.

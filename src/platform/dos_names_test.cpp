@@ -58,13 +58,14 @@ TEST(DosNamesTest, WildcardMatches) {
       {"*.*", "NAME.TXT", true},
       {"*.*", "NOEXT", true},
       {"*.*", ".hidden", true},
-      {"*", "any.thing.txt", true},
+      {"*", "any.thing.txt", false},  // no dot: the extension part is empty
+      {"*", "NOEXT", true},
       {"*.MSG", "12.msg", true},
       {"*.MSG", "12.MSGX", false},
       {"*.MSG", "MSG", false},
       {"?.MSG", "1.MSG", true},
       {"?.MSG", "12.MSG", false},
-      {"?.MSG", ".MSG", false},
+      {"?.MSG", ".MSG", true},  // ? also takes the blank padding
       {"NAME.*", "NAME", true},
       {"NAME.*", "name.txt", true},
       {"NAME.*", "NAMEX", false},
@@ -72,10 +73,11 @@ TEST(DosNamesTest, WildcardMatches) {
       {"N*.*", "NOEXT", true},
       {"A?C", "abc", true},
       {"A?C", "ac", false},
-      {"*AB", "xxab", true},
-      {"*AB", "xxaba", false},
+      {"*AB", "xxab", true},  // after a * the rest of the part is ignored
+      {"*AB", "xxaba", true},
+      {"*AB", "xx.ab", false},
       {"*A*B*", "xaybz", true},
-      {"*A*B*", "xbya", false},
+      {"*A*B*", "xbya", true},
       {"0002*.?UT", "00020009.OUT", true},
       {"0002*.?UT", "00020009.FLO", false},
       {"0000*.?UT", "00020009.OUT", false},
@@ -87,6 +89,63 @@ TEST(DosNamesTest, WildcardMatches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
     EXPECT_EQ(WildcardMatches(c.pattern, c.name), c.matches);
+  }
+}
+
+// Which names of one directory a pattern finds, as DOS does it: the name and
+// the extension part match separately, ? also takes the blank padding at the
+// end of its part, * makes the rest of its part ?.
+TEST(DosNamesTest, WildcardsFindWhatDosFinds) {
+  const std::vector<std::string> directory = {
+      "NEW.ZIP",      "NEW1.ZIP",   "NEW12.ZIP",   "NABC.ZIP",     "NEWS.TXT",
+      "NEWS1.TXT",    "NEWS1234.TXT", "NODEDIFF.A", "NODEDIFF.A1", "NODEDIFF.A12",
+      "README",       "readme.txt",
+      // Host names beyond 8.3 have parts as long as they are.
+      "NEWSLETTER.TXT", "nodelist.zip.part", "backup.tar.gz", "Release-Notes", "x.html"};
+  struct Case {
+    const char* pattern;
+    const char* finds;  // joined with |, in directory order
+  };
+  const Case cases[] = {
+      {"NEW?.ZIP", "NEW.ZIP|NEW1.ZIP"},
+      {"NEWS????.TXT", "NEWS.TXT|NEWS1.TXT|NEWS1234.TXT"},
+      {"NODEDIFF.A??", "NODEDIFF.A|NODEDIFF.A1|NODEDIFF.A12"},
+      {"N*W.ZIP", "NEW.ZIP|NEW1.ZIP|NEW12.ZIP|NABC.ZIP"},
+      {"*.", "README|Release-Notes"},
+      {"*", "README|Release-Notes"},
+      {"README.", "README"},
+      {"README", "README"},
+      {"README.*", "README|readme.txt"},
+      {"????.TXT", "NEWS.TXT"},
+      {"*.ZIP", "NEW.ZIP|NEW1.ZIP|NEW12.ZIP|NABC.ZIP"},
+      {"new1.zip", "NEW1.ZIP"},
+      {"NEWS1.TXT", "NEWS1.TXT"},
+      {"*.*",
+       "NEW.ZIP|NEW1.ZIP|NEW12.ZIP|NABC.ZIP|NEWS.TXT|NEWS1.TXT|NEWS1234.TXT|NODEDIFF.A|"
+       "NODEDIFF.A1|NODEDIFF.A12|README|readme.txt|NEWSLETTER.TXT|nodelist.zip.part|"
+       "backup.tar.gz|Release-Notes|x.html"},
+      {"NEWS*.TXT", "NEWS.TXT|NEWS1.TXT|NEWS1234.TXT|NEWSLETTER.TXT"},
+      {"NEWS????.TXT", "NEWS.TXT|NEWS1.TXT|NEWS1234.TXT"},  // NEWSLETTER has ten
+      {"NEWSLETTER.TXT", "NEWSLETTER.TXT"},
+      {"NEWSLETTE?.TXT", "NEWSLETTER.TXT"},
+      {"NEWSLETT.TXT", ""},  // no cut to eight: the whole name must match
+      {"*.PART", "nodelist.zip.part"},  // the extension follows the last dot
+      {"NODELIST.ZIP", ""},
+      {"NODELIST.ZIP.*", "nodelist.zip.part"},
+      {"*.GZ", "backup.tar.gz"},
+      {"*.HTM", ""},
+      {"*.HTM?", "x.html"},
+      {"?.*", "x.html"},
+      {"RELEASE-NOTES", "Release-Notes"},
+      {"R*", "README|Release-Notes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> found;
+    for (const std::string& name : directory) {
+      if (WildcardMatches(c.pattern, name)) found.push_back(name);
+    }
+    EXPECT_EQ(Joined(found), c.finds);
   }
 }
 

@@ -109,7 +109,8 @@ int16_t FaultPlatform::Sync(HostHandle handle) {
 int16_t FaultPlatform::Close(HostHandle handle) {
   int16_t code = Count("Close");
   auto it = open_modes_.find(handle);
-  bool replacing = it != open_modes_.end() && it->second == OpenMode::kReplace;
+  bool replacing = it != open_modes_.end() && (it->second == OpenMode::kReplace ||
+                                               it->second == OpenMode::kReplaceAsNamed);
   if (it != open_modes_.end()) open_modes_.erase(it);
   if (code == kNoError && replacing && CrashHere()) throw SimulatedCrash{changing_operations_};
   if (code == kNoError) return inner_.Close(handle);

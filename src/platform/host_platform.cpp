@@ -251,8 +251,15 @@ int16_t HostPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask
   if (index == nullptr) return code;
 
   // Match gives the names sorted bytewise, so a search always lists the same
-  // directory in the same order whatever order the host keeps it in.
-  for (const std::string& name : index->Match(pattern.substr(name_start))) {
+  // directory in the same order whatever order the host keeps it in. A search
+  // by an exact name gives that spelling first, as path lookup prefers it.
+  const std::string_view name_pattern = pattern.substr(name_start);
+  std::vector<std::string> names = index->Match(name_pattern);
+  if (!HasWildcard(name_pattern)) {
+    auto exact = std::find(names.begin(), names.end(), name_pattern);
+    if (exact != names.end()) std::rotate(names.begin(), exact, exact + 1);
+  }
+  for (const std::string& name : names) {
     // Names from remote systems could carry line ends into flow files.
     if (!IsDosSafeName(name)) continue;
     struct stat status;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_names.h"
 #include "platform/host_platform.h"
 
 namespace quorvane {
@@ -19,7 +20,13 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
   Resolved target;
   int16_t code = Resolve(path, kPathNotFound, &target);
   if (code != kNoError) return code;
-  if (mode == OpenMode::kReplace) return OpenReplace(target, handle);
+  if (mode == OpenMode::kReplaceAsNamed && !target.exists && !target.name.empty()) {
+    target.name = target.given;
+    target.path = JoinPath(target.dir, target.name);
+  }
+  if (mode == OpenMode::kReplace || mode == OpenMode::kReplaceAsNamed) {
+    return OpenReplace(target, handle);
+  }
 
   // Append is read-write too: the text layer looks for a Ctrl-Z at the end
   // and writes over it, at offsets of its own.
@@ -191,7 +198,11 @@ int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_pat
   if (to.name.empty()) return kAccessDenied;
 
   std::string new_name = to.name, new_path = to.path;
-  if (to.exists) {
+  if (!to.exists && UpperAscii(to.given) == UpperAscii(from.name)) {
+    // Moved under its own name: it keeps its spelling, whatever the case setting.
+    new_name = from.name;
+    new_path = JoinPath(to.dir, new_name);
+  } else if (to.exists) {
     // DOS never renames onto an existing file; a change of case is no clash.
     if (to.path != from.path) return kAccessDenied;
     new_name = NewName(to.given);

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include "platform/host_platform.h"
-#include "platform/host_platform_test_fixture.h"
+#include "platform/testing/host_platform_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_platform::HostPlatformTest;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -18,6 +20,7 @@ const char* ModeName(OpenMode mode) {
     case OpenMode::kReadWrite: return "read-write";
     case OpenMode::kAppend: return "append";
     case OpenMode::kReplace: return "replace";
+    case OpenMode::kReplaceAsNamed: return "replace as named";
   }
   return "?";
 }
@@ -214,6 +217,31 @@ TEST_F(HostPlatformTest, RenameKeepsDosRules) {
   HostPlatform as_given("C=" + Host("bbs"), NewFileCase::kAsGiven);
   EXPECT_EQ(as_given.Rename("C:\\MOVED\\file.txt", "C:\\MOVED\\FILE.TXT"), kNoError);
   EXPECT_EQ(Listing("bbs/moved"), (std::vector<std::string>{"FILE.TXT", "cfg.bak"}));
+}
+
+// Lower case is for the names Quorvane makes; a file it moves or copies keeps
+// the name it had, or the mailer would send HOLD1.ZIP as hold1.zip.
+TEST_F(HostPlatformTest, MovedAndCopiedFilesKeepTheirNames) {
+  std::filesystem::create_directories(Host("bbs/in"));
+  std::filesystem::create_directories(Host("bbs/fwd"));
+  Put("bbs/in/HOLD1.ZIP", "one");
+  Put("bbs/in/Mixed.Zip", "two");
+  auto platform = Make(NewFileCase::kLower);
+  EXPECT_EQ(platform->Rename("C:\\IN\\HOLD1.ZIP", "C:\\FWD\\HOLD1.ZIP"), kNoError);
+  EXPECT_EQ(platform->Rename("C:\\IN\\MIXED.ZIP", "C:\\FWD\\MIXED.ZIP"), kNoError);
+  HostHandle handle = -1;
+  ASSERT_EQ(platform->Open("C:\\FWD\\COPY.ZIP", OpenMode::kReplaceAsNamed, &handle), kNoError);
+  ASSERT_EQ(platform->Close(handle), kNoError);
+  // A new name of Quorvane's own still follows the setting.
+  EXPECT_EQ(WriteFile(*platform, "C:\\FWD\\00020005.HLO", "x"), kNoError);
+  EXPECT_EQ(platform->Rename("C:\\FWD\\COPY.ZIP", "C:\\FWD\\OTHER.ZIP"), kNoError);
+  EXPECT_EQ(Listing("bbs/fwd"), (std::vector<std::string>{"00020005.hlo", "HOLD1.ZIP", "Mixed.Zip",
+                                                          "other.zip"}));
+  EXPECT_TRUE(Listing("bbs/in").empty());
+  // Replacing an existing file keeps its spelling in either mode.
+  ASSERT_EQ(platform->Open("C:\\FWD\\hold1.zip", OpenMode::kReplaceAsNamed, &handle), kNoError);
+  ASSERT_EQ(platform->Close(handle), kNoError);
+  EXPECT_EQ(Contents("bbs/fwd/HOLD1.ZIP"), "");
 }
 
 TEST_F(HostPlatformTest, RenameAcrossFileSystemsCopies) {

@@ -9,10 +9,13 @@
 #include <thread>
 
 #include "platform/dos_names.h"
-#include "platform/host_platform_test_fixture.h"
+#include "platform/testing/host_platform_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_platform::HostPlatformTest;
+using testing_platform::ScopedTimeZone;
 
 TEST_F(HostPlatformTest, MapsDosPathsOntoHostPaths) {
   Put("bbs/CONFIG.BBS", "");
@@ -204,7 +207,8 @@ TEST_F(HostPlatformTest, FindFilesMatchesFiltersAndSorts) {
   const Case cases[] = {
       {"D:\\*.MSG", 0, "A.MSG:20 b.msg:20 ro.msg:21"},
       {"D:\\*.*", 0, "A.MSG:20 NOEXT:20 b.msg:20 c.txt:20 ro.msg:21"},
-      {"d:/*", kAttrReadOnly | kAttrArchive, "A.MSG:20 NOEXT:20 b.msg:20 c.txt:20 ro.msg:21"},
+      {"d:/*", kAttrReadOnly | kAttrArchive, "NOEXT:20"},  // no extension, as "*."
+      {"D:\\??.MSG", 0, "A.MSG:20 b.msg:20 ro.msg:21"},
       {"D:\\*.*", kAttrDirectory, "A.MSG:20 NOEXT:20 SubDir:10 b.msg:20 c.txt:20 ro.msg:21"},
       {"D:\\*.MSG", kAttrHidden, ".hidden.msg:22 A.MSG:20 b.msg:20 ro.msg:21"},
       {"D:\\*.*", kAttrAnyFile,
@@ -243,6 +247,30 @@ TEST_F(HostPlatformTest, FindFilesMatchesFiltersAndSorts) {
     std::vector<DirEntry> entries(1);
     EXPECT_EQ(platform->FindFiles(f.pattern, kAttrAnyFile, &entries), f.code);
     EXPECT_TRUE(entries.empty());
+  }
+}
+
+TEST_F(HostPlatformTest, SearchByAnExactNameGivesThatSpellingFirst) {
+  Put("files/foo.zip", "lower");
+  Put("files/FOO.ZIP", "upper");
+  Put("files/Foo.Zip", "mixed");
+  auto platform = Make();
+  struct Case {
+    const char* pattern;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"D:\\foo.zip", "foo.zip:20 FOO.ZIP:20 Foo.Zip:20"},
+      {"D:\\Foo.Zip", "Foo.Zip:20 FOO.ZIP:20 foo.zip:20"},
+      {"D:\\FOO.ZIP", "FOO.ZIP:20 Foo.Zip:20 foo.zip:20"},
+      {"D:\\fOO.ZIP", "FOO.ZIP:20 Foo.Zip:20 foo.zip:20"},  // no such spelling: bytewise
+      {"D:\\foo.zi?", "FOO.ZIP:20 Foo.Zip:20 foo.zip:20"},  // a wildcard lists bytewise
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<DirEntry> entries;
+    EXPECT_EQ(platform->FindFiles(c.pattern, 0, &entries), kNoError);
+    EXPECT_EQ(Summary(entries), c.found);
   }
 }
 

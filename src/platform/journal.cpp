@@ -127,10 +127,10 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   std::string absolute = Absolute(path);
   std::string key = KeyOf(absolute);
   Pending* p = Find(key);
-  if (mode == OpenMode::kReplace) {
+  if (mode == OpenMode::kReplace || mode == OpenMode::kReplaceAsNamed) {
     // The host tells now whether the file could be made; it is made at the commit.
     HostHandle probe = -1;
-    if (int16_t code = inner_.Open(absolute, OpenMode::kReplace, &probe)) return code;
+    if (int16_t code = inner_.Open(absolute, mode, &probe)) return code;
     inner_.Abandon(probe);
     *handle = NewVirtual(Handle{key, mode, -1, std::make_shared<std::string>(), true, absolute});
     return kNoError;
@@ -329,7 +329,7 @@ int16_t JournalPlatform::Close(HostHandle handle) {
   if (depth_ == 0) {
     // The unit ended while this was written: it goes in place on its own.
     HostHandle out = -1;
-    if (int16_t code = inner_.Open(h.path, OpenMode::kReplace, &out)) return code;
+    if (int16_t code = inner_.Open(h.path, h.mode, &out)) return code;
     int16_t code = inner_.WriteAt(out, 0, {reinterpret_cast<const uint8_t*>(h.content->data()),
                                            h.content->size()});
     if (code != kNoError) {
@@ -342,6 +342,7 @@ int16_t JournalPlatform::Close(HostHandle handle) {
   bool existed = p != nullptr ? p->existed : InnerExists(h.path);
   Pending replaced;
   replaced.kind = Pending::kReplaced;
+  replaced.replace_mode = h.mode;
   replaced.path = p != nullptr ? p->path : h.path;
   replaced.existed = existed;
   replaced.content = std::move(h.content);
@@ -403,6 +404,7 @@ int16_t JournalPlatform::Rename(std::string_view from, std::string_view to) {
   if (source != nullptr && source->kind == Pending::kReplaced) {
     Pending moved;
     moved.kind = Pending::kReplaced;
+    moved.replace_mode = source->replace_mode;
     moved.path = to_path;
     moved.existed = target_existed;
     moved.content = source->content;

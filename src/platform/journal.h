@@ -124,6 +124,7 @@ class JournalPlatform : public Platform {
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
     std::map<uint64_t, std::string> extents;
     std::shared_ptr<std::string> content;  // kReplaced
+    OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
     std::string moved_from;                // kMoved: the file it was
     std::optional<uint32_t> time;          // a file time set by the unit
   };

@@ -170,7 +170,7 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
   }
   if (p.kind == Pending::kReplaced) {
     HostHandle file = -1;
-    if (int16_t code = inner_.Open(p.path, OpenMode::kReplace, &file)) return code;
+    if (int16_t code = inner_.Open(p.path, p.replace_mode, &file)) return code;
     int16_t code = inner_.WriteAt(file, 0, Bytes(*p.content));
     if (code != kNoError) {
       inner_.Abandon(file);

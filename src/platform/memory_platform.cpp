@@ -231,6 +231,7 @@ void MemoryPlatform::AddDrive(char letter) { impl_->AddDrive(UpperAscii(std::str
 
 int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* handle) {
   *handle = -1;
+  if (mode == OpenMode::kReplaceAsNamed) mode = OpenMode::kReplace;  // names keep their case here
   Impl::Resolved r;
   if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
   std::string key = r.Key();

@@ -134,7 +134,7 @@ TEST_F(MemoryPlatformTest, AbandonedReplaceLeavesTheOldFileOrNone) {
   ASSERT_EQ(fs_.Close(h), kNoError);
   EXPECT_TRUE(fs_.Exists("C:\\NEW.TXT"));
   int16_t result;
-  EXPECT_EQ(Names("C:\\N*", 0, &result), std::vector<std::string>{"New.Txt"});
+  EXPECT_EQ(Names("C:\\N*.*", 0, &result), std::vector<std::string>{"New.Txt"});
   EXPECT_EQ(fs_.OpenHandles(), 0u);
 }
 
@@ -264,6 +264,8 @@ TEST_F(MemoryPlatformTest, DirectorySearch) {
       {"C:\\MAIL\\*.*", kAttrAnyFile, kNoError,
        {"10.MSG", "2.MSG", "DEEP", "Hidden.Msg", "README", "RO.MSG", "SYS.MSG"}},
       {"C:\\MAIL\\?.MSG", 0, kNoError, {"2.MSG"}},
+      {"C:\\MAIL\\??.MSG", 0, kNoError, {"10.MSG", "2.MSG", "RO.MSG"}},  // ? also takes nothing
+      {"C:\\MAIL\\*.", kAttrDirectory, kNoError, {"DEEP", "README"}},
       {"C:\\MAIL\\README.*", 0, kNoError, {"README"}},
       {"C:/mail/2.msg", 0, kNoError, {"2.MSG"}},
       {"C:\\MAIL\\*.ZIP", kAttrAnyFile, 18, {}},

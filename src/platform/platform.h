@@ -59,6 +59,9 @@ enum class OpenMode {
   kReadWrite,  // existing file, read and write in place
   kAppend,     // existing file, writes go to its end
   kReplace,    // new contents; become the file only when closed (temp + rename)
+  // As kReplace, but a new file takes its name exactly as given, whatever the
+  // case setting: a copy keeps the name of what it copies.
+  kReplaceAsNamed,
 };
 
 using HostHandle = int;

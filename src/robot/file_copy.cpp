@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/platform.h"
 
 namespace quorvane {
@@ -12,9 +12,10 @@ CopyStatus CopyFile(RunContext& run, std::string_view source, std::string_view t
   Platform& platform = run.dos.platform();
   HostHandle in = -1;
   if (platform.Open(source, OpenMode::kRead, &in) != kNoError) return SourceNotOpened;
-  // A replacement is written beside the target and renamed over it on Close.
+  // A replacement is written beside the target and renamed over it on Close;
+  // a new target is named as given, as the file it copies.
   HostHandle out = -1;
-  if (platform.Open(target, OpenMode::kReplace, &out) != kNoError) {
+  if (platform.Open(target, OpenMode::kReplaceAsNamed, &out) != kNoError) {
     platform.Close(in);
     return TargetNotCreated;
   }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class FileCopyTest : public RobotTest {
  protected:
@@ -67,7 +69,7 @@ TEST_F(FileCopyTest, FailuresLeaveNoPartialTarget) {
     EXPECT_EQ(drive.Contents("C:\\FWD\\BIG.ZIP"), "older copy");
     EXPECT_EQ(drive.Contents("C:\\IN\\BIG.ZIP"), Contents());
     EXPECT_EQ(drive.OpenHandles(), 0u);
-    EXPECT_EQ(failing_dos.file_error(), 0);
+    EXPECT_EQ(failing_dos.file_error(), kNoError);
     EXPECT_EQ(drive.Files().size(), 2u);
   }
 }

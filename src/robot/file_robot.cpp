@@ -1,7 +1,8 @@
 #include "robot/file_robot.h"
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
+#include "robot/forward_steps.h"
 #include "robot/forwarding.h"
 #include "robot/inbound.h"
 #include "robot/requests.h"
@@ -29,11 +30,15 @@ bool SameDate(const RunStamp& stamp, const RunDate& date) {
 
 void RunFileRobot(RunContext& run) {
   RefusePathSpecs(run);
-  if (!run.settings.INBOUND.empty()) MoveInboundFiles(run);
+  // Moved files are forwarded by name; their stamp, a step before now, stays
+  // below the cut-off this run leaves, so the next run does not queue them again.
   ForwardRun state;
+  if (!run.settings.INBOUND.empty()) {
+    MoveInboundFiles(run, StepsAt(run.dos.ReadClock()).MovedStamp, &state.Moved);
+  }
   ForwardNewFiles(run, &state);
   // Requests and sends go out once a day: on the first robot run of it.
-  if (!SameDate(run.run_state.LastRunStamp, run.run_date)) {
+  if (!SameDate(DayOfRunStamp(run.run_state.LastRunStamp), run.run_date)) {
     RequestFiles(run);
     SendTimedFiles(run);
   }

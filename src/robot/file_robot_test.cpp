@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "robot/robot_test_fixture.h"
+#include <tuple>
+
+#include "robot/forward_steps.h"
+#include "robot/testing/robot_fixture.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class FileRobotTest : public RobotTest {
  protected:
@@ -48,6 +54,7 @@ TEST_F(FileRobotTest, RequestsAndSendsOnlyOnTheFirstRunOfADay) {
       {{0, 0, 0, 0, 0, 0}, true},
       {{1989, 12, 3, 23, 59, 58}, true},
       {{1989, 12, 4, 0, 0, 1}, false},
+      {{1989, 12, 3, 23, 59, 59}, false},  // left by a run whose scan began at midnight
       {{1988, 12, 4, 12, 0, 0}, true},
       {{1989, 11, 4, 12, 0, 0}, true},
   };
@@ -60,6 +67,63 @@ TEST_F(FileRobotTest, RequestsAndSendsOnlyOnTheFirstRunOfADay) {
     RunFileRobot(run);
     EXPECT_EQ(memory.Exists("C:\\OUT\\00020006.FLO"), c.queues);
     EXPECT_EQ(memory.Exists("C:\\OUT\\00020007.FLO"), c.queues);
+  }
+}
+
+// A file stamp tells only the 2-second step a file came in; each step goes
+// to one run, so no file is stranded and none is queued twice, however close
+// the runs are to each other and to the files' arrival.
+TEST_F(FileRobotTest, EveryFileIsForwardedExactlyOnce) {
+  run.settings.GetFileList.clear();
+  run.settings.SendFileList.clear();
+  auto robot_run = [&](int minute, int second) {
+    memory.SetClock({1989, 12, 4, 1, 12, static_cast<uint16_t>(minute),
+                     static_cast<uint16_t>(second), 0});
+    RunFileRobot(run);
+    WriteRunState(run);
+    ReadRunState(run);
+  };
+  memory.PutFile("C:\\IN\\A.ZIP", "a", At(1989, 12, 4, 12, 0, 0));
+  robot_run(0, 1);  // moves and queues A
+  // Placed after that scan, in the same step: its stamp is not after the run's.
+  memory.PutFile("C:\\FWD\\B.ZIP", "b", At(1989, 12, 4, 12, 0, 0));
+  memory.PutFile("C:\\IN\\C.ZIP", "c", At(1989, 12, 4, 12, 0, 0));
+  robot_run(0, 1);  // the same step again: C is moved and queued, B waits
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\A.ZIP\r\nC:\\FWD\\C.ZIP\r\n");
+  robot_run(0, 2);  // the next step: B
+  memory.PutFile("C:\\FWD\\D.ZIP", "d", At(1989, 12, 4, 12, 0, 2));
+  robot_run(0, 3);  // D came in this run's step, after the last run: next time
+  robot_run(5, 0);
+  robot_run(6, 0);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"),
+            "C:\\FWD\\A.ZIP\r\nC:\\FWD\\C.ZIP\r\nC:\\FWD\\B.ZIP\r\nC:\\FWD\\D.ZIP\r\n");
+}
+
+TEST(ForwardStepsTest, StepsAcrossMidnightMonthsAndLeapDays) {
+  struct Case {
+    ClockReading now;
+    DosDateTime scan, moved;
+    RunStamp cutoff;
+  };
+  const Case cases[] = {
+      {{1989, 12, 4, 1, 12, 0, 5, 0}, {1989, 12, 4, 12, 0, 4}, {1989, 12, 4, 12, 0, 2},
+       {1989, 12, 4, 12, 0, 3}},
+      {{1990, 1, 1, 1, 0, 0, 1, 0}, {1990, 1, 1, 0, 0, 0}, {1989, 12, 31, 23, 59, 58},
+       {1989, 12, 31, 23, 59, 59}},
+      {{1992, 3, 1, 0, 0, 0, 0, 0}, {1992, 3, 1, 0, 0, 0}, {1992, 2, 29, 23, 59, 58},
+       {1992, 2, 29, 23, 59, 59}},
+  };
+  for (const Case& c : cases) {
+    ForwardSteps steps = StepsAt(c.now);
+    EXPECT_EQ(steps.ScanStep, PackDosTime(c.scan)) << c.now.year;
+    EXPECT_EQ(steps.MovedStamp, PackDosTime(c.moved)) << c.now.year;
+    EXPECT_EQ(std::tie(steps.NextCutoff.Year, steps.NextCutoff.Month, steps.NextCutoff.Day,
+                       steps.NextCutoff.Hour, steps.NextCutoff.Minute, steps.NextCutoff.Second),
+              std::tie(c.cutoff.Year, c.cutoff.Month, c.cutoff.Day, c.cutoff.Hour,
+                       c.cutoff.Minute, c.cutoff.Second))
+        << c.now.year;
+    RunStamp day = DayOfRunStamp(steps.NextCutoff);
+    EXPECT_EQ(std::tie(day.Year, day.Month, day.Day), std::tie(c.now.year, c.now.month, c.now.day));
   }
 }
 

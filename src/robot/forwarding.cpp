@@ -4,13 +4,13 @@
 #include <tuple>
 #include <vector>
 
-#include "config/keywords.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
+#include "robot/forward_steps.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 
@@ -41,7 +41,7 @@ void AddTemplateLines(RunContext& run, NetmailMessage* notice, std::string_view 
     AppendNetmailLine(notice, line);
   }
   if (file.is_open()) run.dos.Close(file);
-  run.dos.TakeFileError();  // an unreadable template still gives a notice
+  run.dos.DropFileError("an unreadable template still gives a notice");
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const Forwar
   notice->OriginNode = run.bbs_config.OwnNode;
   notice->DestinationNet = node.Net;
   notice->DestinationNode = node.Node;
-  notice->Attributes = KillSentBit;
+  notice->Attributes = KillSentBit | LocalBit;
   // The bits follow the letter only: a node without one is held but gets neither.
   if (node.Flavour == 'H') SetAttribute(&notice->Attributes, HoldBit, true);
   if (node.Flavour == 'C') SetAttribute(&notice->Attributes, CrashBit, true);
@@ -119,8 +119,7 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
   if (run.settings.FORWARDMSG.empty()) return;
   std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, node, BareName(path));
   WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);
-  // A notice that could not be written is not reported, nor left for a later job.
-  TakeIoError(run);
+  DropIoError(run, "a notice that could not be written is not reported");
 }
 
 void ForwardNewFiles(RunContext& run, ForwardRun* state) {
@@ -129,39 +128,54 @@ void ForwardNewFiles(RunContext& run, ForwardRun* state) {
   state->AnythingForwarded = false;
   ReportLine(run, "I've forwarded the following:");
   const RunStamp cutoff = run.run_state.LastRunStamp;
+  // Files stamped from the step the scan begins in to the step it ends in may
+  // have come after the search saw the directory: the next run takes them.
+  const ForwardSteps first = StepsAt(run.dos.ReadClock());
+  struct Match {
+    const ForwardEntry* forward;
+    DirEntry entry;
+  };
+  std::vector<Match> found;
   for (const ForwardEntry& forward : s.ForwardList) {
     if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.FORWARDDIR + "\\" + forward.FileSpec, kSearchEverything, &matches);
-    for (const DirEntry& entry : matches) {
-      // A directory cannot be sent; the mailer would only log it missing.
-      if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-      if (!IsNewerThan(entry.dos_time, cutoff)) continue;
-      if (!IsPlainFileName(entry.name)) {
-        run.dos.ConsoleLine("Not forwarding \"" + Printable(entry.name) +
-                            "\": not a plain file name");
-        continue;
-      }
-      std::string path = s.FORWARDDIR + "\\" + entry.name;
-      // The file's flow lines and notices for all its nodes are one unit.
-      run.dos.BeginUnit("forwarding " + path);
-      run.dos.ClearRefusedWrite();
-      try {
-        for (const std::string& node_text : forward.Nodes) {
-          if (node_text.empty()) break;
-          ForwardFile(run, state, node_text, path);
-        }
-      } catch (const FatalStop&) {
-        CommitUnit(run);  // the lines queued before the bad node stay
-        throw;
-      }
-      // A flow file or notice that could not be written is named; what was
-      // written is kept, for the file is not looked at again after this run.
-      NameRefusedWrite(run);
-      CommitUnit(run);
+    for (DirEntry& entry : matches) found.push_back({&forward, std::move(entry)});
+  }
+  const uint32_t last_step = StepsAt(run.dos.ReadClock()).ScanStep;
+  for (const Match& match : found) {
+    const DirEntry& entry = match.entry;
+    // A directory cannot be sent; the mailer would only log it missing.
+    if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
+    const bool running = entry.dos_time >= first.ScanStep && entry.dos_time <= last_step;
+    const bool moved = state->Moved.contains(UpperText(entry.name));
+    if (!moved && (running || !IsNewerThan(entry.dos_time, cutoff))) continue;
+    if (!IsPlainFileName(entry.name)) {
+      run.dos.ConsoleLine("Not forwarding \"" + Printable(entry.name) +
+                          "\": not a plain file name");
+      continue;
     }
+    std::string path = s.FORWARDDIR + "\\" + entry.name;
+    // The file's flow lines and notices for all its nodes are one unit.
+    run.dos.BeginUnit("forwarding " + path);
+    run.dos.ClearRefusedWrite();
+    try {
+      for (const std::string& node_text : match.forward->Nodes) {
+        if (node_text.empty()) break;
+        ForwardFile(run, state, node_text, path);
+      }
+    } catch (const FatalStop&) {
+      CommitUnit(run);  // the lines queued before the bad node stay
+      throw;
+    }
+    // A flow file or notice that could not be written is named; what was
+    // written is kept, for the file is not looked at again after this run.
+    NameRefusedWrite(run);
+    CommitUnit(run);
   }
   if (!state->AnythingForwarded) ReportLine(run, "  <<<  NOTHING  >>>");
+  run.run_state.NextCutoff = first.NextCutoff;
+  run.run_state.HasNextCutoff = true;
 }
 
 }  // namespace quorvane

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "netmail/netmail.h"
 
 namespace quorvane {
@@ -18,6 +19,9 @@ struct RunContext;
 // What one robot run remembers while it forwards.
 struct ForwardRun {
   bool AnythingForwarded = false;
+  // Names (upper case) this run moved in from the inbound: forwarded now,
+  // whatever their stamp.
+  std::set<std::string> Moved;
 };
 
 // A FORWARD node text taken apart: 2/5C is net 2, node 5, crash.
@@ -44,8 +48,10 @@ std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const Forwar
 void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
                  std::string_view file_path);
 
-// The forwarding scan of a robot run: every file newer than LastRunStamp that
-// a FORWARD entry names goes to each of its nodes.
+// The forwarding scan of a robot run: every file that a FORWARD entry names,
+// newer than LastRunStamp and not stamped in the 2-second steps the scan ran
+// in, or moved in by this run, goes to each of its nodes. Leaves the next
+// run's cut-off in the run state: the last second before the scan's step.
 void ForwardNewFiles(RunContext& run, ForwardRun* state);
 
 }  // namespace quorvane

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "netmail/netmail.h"
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class ForwardingTest : public RobotTest {
  protected:
@@ -22,7 +24,7 @@ class ForwardingTest : public RobotTest {
   NetmailMessage Notice(const char* path) {
     NetmailMessage msg;
     ReadNetmail(run, path, &msg);
-    EXPECT_EQ(TakeIoError(run), 0) << path;
+    EXPECT_EQ(TakeIoError(run), kNoError) << path;
     return msg;
   }
   std::string StopMessage() {
@@ -119,7 +121,7 @@ TEST_F(ForwardingTest, OneFileToAHeldAndACrashNodeWithNotices) {
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020006.CLO"), "C:\\FWD\\NEW.ZIP\r\n");
 
-  NetmailMessage first = Notice("C:\\MAIL\\1.MSG");
+  NetmailMessage first = Notice("C:\\MAIL\\2.MSG");
   EXPECT_EQ(first.FromName, "Sam Sysop");
   EXPECT_EQ(first.ToName, "SysOp");
   EXPECT_EQ(first.Subject, "Net file");
@@ -128,17 +130,17 @@ TEST_F(ForwardingTest, OneFileToAHeldAndACrashNodeWithNotices) {
   EXPECT_EQ(first.OriginNode, 9);
   EXPECT_EQ(first.DestinationNet, 2);
   EXPECT_EQ(first.DestinationNode, 5);
-  EXPECT_EQ(first.Attributes, 128);
+  EXPECT_EQ(first.Attributes, 384);  // KillSent and Local
   ASSERT_EQ(first.LineCount, 4);
   EXPECT_EQ(first.Lines[0], "Hello, NEW.ZIP is on its way (NEW.ZIP).");
   EXPECT_EQ(first.Lines[1], "Not $FL.");
   EXPECT_EQ(first.Lines[2], "");
   EXPECT_EQ(first.Lines[3], "--- Quorvane 1.0");
-  NetmailMessage second = Notice("C:\\MAIL\\2.MSG");
+  NetmailMessage second = Notice("C:\\MAIL\\3.MSG");
   EXPECT_EQ(second.DestinationNode, 6);
-  EXPECT_EQ(second.Attributes, 130);
+  EXPECT_EQ(second.Attributes, 386);
   EXPECT_EQ(second.Lines[0], "Hello, NEW.ZIP is on its way (NEW.ZIP).");
-  EXPECT_FALSE(memory.Exists("C:\\MAIL\\3.MSG"));
+  EXPECT_FALSE(memory.Exists("C:\\MAIL\\4.MSG"));
 }
 
 TEST_F(ForwardingTest, FlavourLettersChooseFileAndBits) {
@@ -151,9 +153,9 @@ TEST_F(ForwardingTest, FlavourLettersChooseFileAndBits) {
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020007.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020008.DLO"), "C:\\FWD\\NEW.ZIP\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020009.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
-  const uint16_t bits[] = {128, 128 + 512, 128, 128};
+  const uint16_t bits[] = {384, 384 + 512, 384, 384};
   for (int i = 0; i < 4; ++i) {
-    std::string path = "C:\\MAIL\\" + std::to_string(i + 1) + ".MSG";
+    std::string path = "C:\\MAIL\\" + std::to_string(i + 2) + ".MSG";
     EXPECT_EQ(Notice(path.c_str()).Attributes, bits[i]) << path;
   }
 }
@@ -230,7 +232,7 @@ TEST_F(ForwardingTest, LongTemplateKeepsRoomForTheTearLine) {
   memory.PutFile("C:\\FWD.MSG", text);
   memory.PutFile("C:\\FWD\\NEW.ZIP", "z", At(1989, 12, 4, 9, 30, 0));
   Forwarded();
-  NetmailMessage msg = Notice("C:\\MAIL\\1.MSG");
+  NetmailMessage msg = Notice("C:\\MAIL\\2.MSG");
   ASSERT_EQ(msg.LineCount, 300);
   EXPECT_EQ(msg.Lines[297], "line 298");
   EXPECT_EQ(msg.Lines[298], "");
@@ -243,7 +245,7 @@ TEST_F(ForwardingTest, TemplateLinesAreCutToEighty) {
   memory.PutFile("C:\\FWD.MSG", std::string(75, '-') + "$fl\r\n");
   memory.PutFile("C:\\FWD\\NEW.ZIP", "z", At(1989, 12, 4, 9, 30, 0));
   Forwarded();
-  EXPECT_EQ(Notice("C:\\MAIL\\1.MSG").Lines[0], std::string(75, '-') + "NEW.Z");
+  EXPECT_EQ(Notice("C:\\MAIL\\2.MSG").Lines[0], std::string(75, '-') + "NEW.Z");
 }
 
 TEST_F(ForwardingTest, UnreadableTemplateStillGivesANotice) {
@@ -251,7 +253,7 @@ TEST_F(ForwardingTest, UnreadableTemplateStillGivesANotice) {
   run.settings.FORWARDMSG = "C:\\GONE.MSG";
   memory.PutFile("C:\\FWD\\NEW.ZIP", "z", At(1989, 12, 4, 9, 30, 0));
   Forwarded();
-  NetmailMessage msg = Notice("C:\\MAIL\\1.MSG");
+  NetmailMessage msg = Notice("C:\\MAIL\\2.MSG");
   ASSERT_EQ(msg.LineCount, 2);
   EXPECT_EQ(msg.Lines[1], "--- Quorvane 1.0");
 }
@@ -263,7 +265,7 @@ TEST_F(ForwardingTest, WithoutMatrixNoticesGoToTheCurrentDirectory) {
   memory.PutFile("C:\\FWD.MSG", "x\r\n");
   memory.PutFile("C:\\FWD\\NEW.ZIP", "z", At(1989, 12, 4, 9, 30, 0));
   Forwarded();
-  EXPECT_EQ(Notice("C:\\1.MSG").DestinationNode, 5);
+  EXPECT_EQ(Notice("C:\\2.MSG").DestinationNode, 5);
 }
 
 // A notice that cannot be written must not cost the flow file its earlier lines.
@@ -278,7 +280,7 @@ TEST_F(ForwardingTest, FailedNoticeLosesNoQueuedFile) {
   Forwarded();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"),
             "C:\\FWD\\A.ZIP\r\nC:\\FWD\\B.ZIP\r\nC:\\FWD\\C.ZIP\r\n");
-  EXPECT_EQ(TakeIoError(run), 0);
+  EXPECT_EQ(TakeIoError(run), kNoError);
   EXPECT_EQ(memory.OpenHandles(), 0u);
 }
 

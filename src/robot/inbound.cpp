@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "netmail/stamps.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "robot/file_copy.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 #include "util/text.h"
 
@@ -20,11 +19,6 @@ constexpr uint8_t kSearchEverything =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrDirectory;
 constexpr int16_t kCatalogueNameColumns = 13;
 
-uint32_t NowAsDosTime(RunContext& run) {
-  DateTimeStamp now = ReadClock(run.dos);
-  return PackDosTime(DosDateTime{now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second});
-}
-
 bool IsListed(RunContext& run, const std::string& catalogue, std::string_view name) {
   NoteIoError(run);  // an older code must not read as this file's failure
   TextFile file;
@@ -33,7 +27,7 @@ bool IsListed(RunContext& run, const std::string& catalogue, std::string_view na
   std::string line;
   while (!listed && run.dos.ReadLine(file, &line)) listed = CatalogueLineLists(line, name);
   if (file.is_open()) run.dos.Close(file);
-  run.dos.TakeFileError();  // a missing catalogue is simply one that lists nothing
+  run.dos.DropFileError("a missing catalogue is simply one that lists nothing");
   return listed;
 }
 
@@ -70,7 +64,8 @@ bool MoveFile(RunContext& run, std::string_view name, const std::string& source,
   return false;
 }
 
-void MoveMatch(RunContext& run, const DirEntry& entry) {
+void MoveMatch(RunContext& run, const DirEntry& entry, uint32_t stamp,
+               std::set<std::string>* moved) {
   const Settings& s = run.settings;
   if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) return;
   if (!IsPlainFileName(entry.name)) {
@@ -81,29 +76,30 @@ void MoveMatch(RunContext& run, const DirEntry& entry) {
   std::string target = s.FORWARDDIR + "\\" + entry.name;
   // The move, its new date and its catalogue line are one unit.
   run.dos.BeginUnit("moving " + source);
-  bool moved = false;
+  bool done = false;
   try {
-    moved = MoveFile(run, entry.name, source, target);
+    done = MoveFile(run, entry.name, source, target);
   } catch (const FatalStop&) {
     run.dos.AbandonUnit();
     throw;
   }
-  if (moved) {
-    run.dos.platform().SetFileTime(target, NowAsDosTime(run));  // not reported
+  if (done) {
+    run.dos.platform().SetFileTime(target, stamp);  // not reported
     if (s.ForwardAdoptGiven) Adopt(run, entry.name);
   }
   std::string failed;
   int16_t code = kNoError;
-  if (!moved) {
+  if (!done) {
     run.dos.AbandonUnit();
   } else if (!run.dos.CommitUnit(&failed, &code)) {
     // As when the copy itself fails: the rest of the run cannot work.
     ReportLine(run, MoveLine(s, entry.name, " could not be moved from "));
     FatalError(run, "THE FILE \"" + failed + "\" COULD NOT BE WRITTEN");
   }
-  std::string line = MoveLine(s, entry.name, moved ? " moved from " : " could not be moved from ");
+  std::string line = MoveLine(s, entry.name, done ? " moved from " : " could not be moved from ");
   ReportLine(run, line);
   run.dos.ConsoleLine(line);
+  if (done) moved->insert(UpperText(entry.name));
 }
 
 }  // namespace
@@ -118,7 +114,7 @@ bool CatalogueLineLists(std::string_view line, std::string_view name) {
   return UpperText(line.substr(0, name.size())) == UpperText(name);
 }
 
-void MoveInboundFiles(RunContext& run) {
+void MoveInboundFiles(RunContext& run, uint32_t stamp, std::set<std::string>* moved) {
   const Settings& s = run.settings;
   run.dos.ConsoleLine("Scanning \"" + s.INBOUND + "\" for files to move to \"" + s.FORWARDDIR +
                       "\"");
@@ -131,7 +127,7 @@ void MoveInboundFiles(RunContext& run) {
     if (!IsBareFileMask(forward.FileSpec)) continue;  // refused by RunFileRobot
     std::vector<DirEntry> matches;
     run.dos.FindFiles(s.INBOUND + "\\" + forward.FileSpec, kSearchEverything, &matches);
-    for (const DirEntry& entry : matches) MoveMatch(run, entry);
+    for (const DirEntry& entry : matches) MoveMatch(run, entry, stamp, moved);
   }
 }
 

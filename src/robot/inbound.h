@@ -1,9 +1,11 @@
 // Moving received files that a FORWARD entry names from the mailer's inbound
-// directory into the forwarding directory, stamped with the current time so
-// that the forwarding scan of the same run queues them.
+// directory into the forwarding directory. The forwarding scan of the same run
+// queues them by name; their stamp keeps the next run from queuing them again.
 #ifndef QUORVANE_ROBOT_INBOUND_H_
 #define QUORVANE_ROBOT_INBOUND_H_
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,9 @@ struct RunContext;
 // file mask is renamed into FORWARDDIR, or copied and erased once the copy
 // is complete; a file that cannot be moved stays in INBOUND. With FORWARDADOPT
 // each moved file not yet listed is added to FORWARDDIR's FILES.BBS. A target
-// that cannot be written ends the run (FatalError).
-void MoveInboundFiles(RunContext& run);
+// that cannot be written ends the run (FatalError). Each moved file gets the
+// DOS time stamp, and its name, upper case, goes into *moved.
+void MoveInboundFiles(RunContext& run, uint32_t stamp, std::set<std::string>* moved);
 
 // The FILES.BBS line of an adopted file: the name, blanks up to column 13
 // (at least one), and the description.

@@ -2,29 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
 
+using testing_robot::RobotTest;
+
 class InboundTest : public RobotTest {
  protected:
   InboundTest() { Forward("*.ZIP", {"2/5"}); }
+
+  // Moves as a robot run does, with the stamp of the clock's time.
+  void Move(RunContext& r) { MoveInboundFiles(r, Now(), &moved); }
 
   uint32_t TimeOf(const char* path) {
     uint32_t time = 0;
     EXPECT_EQ(memory.GetFileTime(path, &time), kNoError) << path;
     return time;
   }
+
+  std::set<std::string> moved;
 };
 
 TEST_F(InboundTest, MovesMatchingFileAndStampsItNow) {
   memory.PutFile("C:\\IN\\NEW.ZIP", "zip bytes", At(1989, 12, 1, 3, 0, 0));
   memory.PutFile("C:\\IN\\NEW.TXT", "not named");
   OpenReport();
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\NEW.ZIP"), "zip bytes");
   EXPECT_EQ(TimeOf("C:\\FWD\\NEW.ZIP"), Now());
+  EXPECT_EQ(moved, std::set<std::string>{"NEW.ZIP"});
   EXPECT_FALSE(memory.Exists("C:\\IN\\NEW.ZIP"));
   EXPECT_TRUE(memory.Exists("C:\\IN\\NEW.TXT"));
   EXPECT_FALSE(memory.Exists("C:\\FWD\\FILES.BBS"));  // no FORWARDADOPT
@@ -39,7 +47,7 @@ TEST_F(InboundTest, AcrossDrivesTheFileIsCopiedThenErased) {
   memory.PutFile("D:\\IN\\NEW.ZIP", std::string(12345, 'z'));
   memory.PutFile("D:\\IN\\EMPTY.ZIP", "");
   run.settings.INBOUND = "D:\\IN";
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_TRUE(memory.Contents("C:\\FWD\\NEW.ZIP") == std::string(12345, 'z'));
   EXPECT_TRUE(memory.Exists("C:\\FWD\\EMPTY.ZIP"));
   EXPECT_EQ(memory.Contents("C:\\FWD\\EMPTY.ZIP"), "");
@@ -52,7 +60,7 @@ TEST_F(InboundTest, AcrossDrivesTheFileIsCopiedThenErased) {
 TEST_F(InboundTest, AnOlderCopyInTheForwardingDirectoryIsReplaced) {
   memory.PutFile("C:\\IN\\NEW.ZIP", "second edition");
   memory.PutFile("C:\\FWD\\NEW.ZIP", "first edition");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\NEW.ZIP"), "second edition");
   EXPECT_FALSE(memory.Exists("C:\\IN\\NEW.ZIP"));
 }
@@ -87,7 +95,7 @@ TEST_F(InboundTest, AFailedMoveLeavesTheFileInTheInbound) {
     failing.FailCall(c.call, c.nth, kAccessDenied);
     bool stopped = false;
     try {
-      MoveInboundFiles(failing_run);
+      Move(failing_run);
     } catch (const FatalStop& stop) {
       stopped = true;
       EXPECT_EQ(stop.message, "THE FILE \"C:\\FWD\\NEW.ZIP\" COULD NOT BE WRITTEN");
@@ -106,7 +114,7 @@ TEST_F(InboundTest, AFailedEraseAfterTheCopyKeepsBothCopies) {
   memory.PutFile("D:\\IN\\NEW.ZIP", "zip");
   run.settings.INBOUND = "D:\\IN";
   faults.FailCall("Erase", 1, kAccessDenied);
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\NEW.ZIP"), "zip");
   EXPECT_EQ(memory.Contents("D:\\IN\\NEW.ZIP"), "zip");
 }
@@ -115,10 +123,10 @@ TEST_F(InboundTest, AdoptedFileGetsItsCatalogueLineOnce) {
   run.settings.ForwardAdoptGiven = true;
   run.settings.FORWARDADOPT = "FROM THE NET";
   memory.PutFile("C:\\IN\\NEW.ZIP", "1");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\FILES.BBS"), "NEW.ZIP      FROM THE NET\r\n");
   memory.PutFile("C:\\IN\\NEW.ZIP", "2");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\FILES.BBS"), "NEW.ZIP      FROM THE NET\r\n");
 }
 
@@ -139,7 +147,7 @@ TEST_F(InboundTest, CatalogueListingComparesTheNameLengthWithoutCase) {
     SCOPED_TRACE(c.catalogue);
     memory.PutFile("C:\\FWD\\FILES.BBS", c.catalogue);
     memory.PutFile("C:\\IN\\NEW.ZIP", "n");
-    MoveInboundFiles(run);
+    Move(run);
     std::string want = std::string(c.catalogue);
     if (!want.empty() && want.back() == '\x1a') want.pop_back();
     if (c.gets_line) want += "NEW.ZIP      ADOPTED\r\n";
@@ -153,7 +161,7 @@ TEST_F(InboundTest, AdoptedLineFollowsAnUnendedLastLine) {
   run.settings.FORWARDADOPT = "ADOPTED";
   memory.PutFile("C:\\FWD\\FILES.BBS", "OLD.ZIP      Old file");
   memory.PutFile("C:\\IN\\NEW.ZIP", "n");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.Contents("C:\\FWD\\FILES.BBS"),
             "OLD.ZIP      Old file\r\nNEW.ZIP      ADOPTED\r\n");
 }
@@ -178,7 +186,7 @@ TEST_F(InboundTest, FirstMatchingEntryMovesAFile) {
   Forward("NEW.*", {"2/6"});
   run.settings.ForwardAdoptGiven = true;
   memory.PutFile("C:\\IN\\NEW.ZIP", "n");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(memory.console(),
             "Scanning \"C:\\IN\" for files to move to \"C:\\FWD\"\n"
             "NEW.ZIP moved from C:\\IN to C:\\FWD\n");
@@ -189,7 +197,7 @@ TEST_F(InboundTest, DirectoriesAndNamesThatAreNoPlainFileStay) {
   memory.PutDir("C:\\IN\\SUB.ZIP");
   memory.PutFile("C:\\IN\\SUB.ZIP\\INNER.ZIP", "inner");
   memory.PutFile("C:\\IN\\TWO WORDS.ZIP", "blank");
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_TRUE(memory.Exists("C:\\IN\\SUB.ZIP\\INNER.ZIP"));
   EXPECT_TRUE(memory.Exists("C:\\IN\\TWO WORDS.ZIP"));
   EXPECT_EQ(memory.Files().size(), 2u);
@@ -201,7 +209,7 @@ TEST_F(InboundTest, DirectoriesAndNamesThatAreNoPlainFileStay) {
 TEST_F(InboundTest, InboundThatIsTheForwardingDirectoryMovesNothing) {
   run.settings.INBOUND = "c:\\fwd";
   memory.PutFile("C:\\FWD\\NEW.ZIP", "n", At(1989, 12, 1, 0, 0, 0));
-  MoveInboundFiles(run);
+  Move(run);
   EXPECT_EQ(TimeOf("C:\\FWD\\NEW.ZIP"), At(1989, 12, 1, 0, 0, 0));
   EXPECT_EQ(memory.console(),
             "Scanning \"c:\\fwd\" for files to move to \"C:\\FWD\"\n"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
-#include "robot/outbound.h"
+#include "netmail/outbound.h"
 #include "robot/robot_names.h"
 
 namespace quorvane {
@@ -38,8 +38,10 @@ void RequestFiles(RunContext& run) {
     ReportLine(run, "Requested " + entry.FileName + " from " + Address(entry));
     // Kept whole even behind a long OUTBOUND: a cut name would point elsewhere.
     std::string request_list = OutboundFile(run, entry.Net, entry.Node, "REQ");
-    AppendFlowLine(run, OutboundFile(run, entry.Net, entry.Node, "FLO"), request_list);
     AppendFlowLine(run, request_list, entry.FileName);
+    // The mailer sends the request list by itself; a flow line naming it would
+    // send it twice. The flow file is still made, so that the mailer calls.
+    EnsureFlowFile(run, OutboundFile(run, entry.Net, entry.Node, "FLO"));
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
+
+using testing_robot::RobotTest;
 
 class RequestsTest : public RobotTest {
  protected:
@@ -23,8 +25,9 @@ TEST_F(RequestsTest, TwoRequestsToOneNode) {
   OpenReport();
   RequestFiles(run);
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\nNODELIST.ZIP\r\n");
-  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"),
-            "C:\\OUT\\00020005.REQ\r\nC:\\OUT\\00020005.REQ\r\n");
+  // The mailer sends the request list itself: the flow file only makes it call.
+  EXPECT_TRUE(memory.Exists("C:\\OUT\\00020005.FLO"));
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "");
   EXPECT_EQ(memory.console(),
             "Making File Requests\n"
             "Requesting \"FILES\" from node 2/5\n"
@@ -37,7 +40,8 @@ TEST_F(RequestsTest, OneRequestHasNoPluralAndNodesKeepTheirFiles) {
   RequestFiles(run);
   EXPECT_EQ(memory.console(), "Making File Request\nRequesting \"FILES\" from node 2/500\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.REQ"), "FILES\r\n");
-  EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.FLO"), "C:\\OUT\\000201F4.REQ\r\n");
+  EXPECT_TRUE(memory.Exists("C:\\OUT\\000201F4.FLO"));
+  EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.FLO"), "");
 }
 
 TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
@@ -59,6 +63,18 @@ TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
   EXPECT_EQ(memory.Contents("C:\\OUT\\00030007.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
 }
 
+TEST_F(RequestsTest, RequestKeepsTheFlowFileThatIsThere) {
+  memory.PutFile("C:\\OUT\\00020005.FLO", "C:\\FWD\\NEW.ZIP\r\n");
+  memory.PutFile("C:\\OUT\\00020005.REQ", "OLD\r\n");
+  Get("FILES", 2, 5);
+  RequestFiles(run);
+  Send("C:\\FILES\\NEWS.TXT", 2, 5);
+  SendTimedFiles(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"),
+            "C:\\FWD\\NEW.ZIP\r\nC:\\FILES\\NEWS.TXT\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "OLD\r\nFILES\r\n");
+}
+
 TEST_F(RequestsTest, EmptyListsDoNothingAtAll) {
   OpenReport();
   RequestFiles(run);
@@ -75,7 +91,7 @@ TEST_F(RequestsTest, NameWithAControlCharacterIsNotQueued) {
   RequestFiles(run);
   SendTimedFiles(run);
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "GOOD\r\n");
-  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\OUT\\00020005.REQ\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "");
   EXPECT_EQ(memory.console(),
             "Making File Requests\n"
             "Not queuing \"A?B\" for node 2/5: not a file name\n"
@@ -90,7 +106,7 @@ TEST_F(RequestsTest, LongOutboundKeepsTheWholeRequestListName) {
   run.settings.OUTBOUND = outbound;
   Get("FILES", 2, 5);
   RequestFiles(run);
-  EXPECT_EQ(memory.Contents(outbound + "\\00020005.FLO"), outbound + "\\00020005.REQ\r\n");
+  EXPECT_TRUE(memory.Exists(outbound + "\\00020005.FLO"));
   EXPECT_EQ(memory.Contents(outbound + "\\00020005.REQ"), "FILES\r\n");
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/testing/crash_steps.h"
+#include "robot/forward_steps.h"
 #include "robot/forwarding.h"
 #include "robot/inbound.h"
-#include "robot/robot_test_fixture.h"
+#include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using testing_crash::DriveState;
 using testing_crash::StateOf;
 
-class RobotCrashTest : public RobotTest {
+class RobotCrashTest : public testing_robot::RobotTest {
  protected:
   RobotCrashTest() {
     Forward("*.ZIP", {"2/5", "2/6C"});
@@ -39,9 +40,9 @@ class RobotCrashTest : public RobotTest {
     other.bbs_config = run.bbs_config;
     other.VersionText = run.VersionText;
     other.run_date = run.run_date;
-    MoveInboundFiles(other);
-    if (!forward) return;
     ForwardRun state;
+    MoveInboundFiles(other, StepsAt(other.dos.ReadClock()).MovedStamp, &state.Moved);
+    if (!forward) return;
     ForwardNewFiles(other, &state);
   }
 };
@@ -64,8 +65,9 @@ TEST_F(RobotCrashTest, CleanRunMovesQueuesAndAnnounces) {
   EXPECT_EQ(drive.Contents("C:\\FWD\\NEW.ZIP"), "the new file");
   EXPECT_EQ(drive.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\OLD.ZIP\r\nC:\\FWD\\NEW.ZIP\r\n");
   EXPECT_EQ(drive.Contents("C:\\OUT\\00020006.CLO"), "C:\\FWD\\NEW.ZIP\r\n");
-  EXPECT_TRUE(drive.Exists("C:\\MAIL\\1.MSG"));
-  EXPECT_TRUE(drive.Exists("C:\\MAIL\\2.MSG"));
+  int notices = 0;
+  for (const std::string& path : drive.Files()) notices += path.starts_with("C:\\MAIL\\");
+  EXPECT_EQ(notices, 2) << "one notice for each node";
   EXPECT_NE(drive.Contents("C:\\FWD\\FILES.BBS").find("NEW.ZIP"), std::string::npos);
 }
 

@@ -63,8 +63,7 @@ void MarkUser(RunContext& run, RecordFile& users, UserRecord& user, const std::s
     EncodeUserRecord(user, bytes);
     run.dos.Seek(users, run.dos.Position(users) - 1);
     run.dos.WriteRecord(users, bytes);
-    // Errors after the open are not reported; none may block the report lines.
-    TakeIoError(run);
+    DropIoError(run, "errors after the open are not reported; none may block the report");
   }
 }
 
@@ -79,7 +78,7 @@ bool MarkAndListRecords(RunContext& run, RecordFile& users) {
   std::array<uint8_t, kUserRecordSize> bytes;
   while (dos.Position(users) < count) {
     if (!dos.ReadRecord(users, bytes)) break;  // a read error ends the pass
-    TakeIoError(run);
+    DropIoError(run, "the record was read; what earlier steps left is not reported");
     // Most callers are neither marked nor listed: decide that from the bytes.
     uint8_t flags = bytes[kUserFlagsOffset];
     int16_t level = DecodeI16(bytes.data() + kSecurityLevelOffset);
@@ -117,7 +116,7 @@ void MarkAndListUsers(RunContext& run) {
 
   RecordFile users;
   dos.OpenRecords(users, kUsersFile, kUserRecordSize, OpenMode::kReadWrite);
-  TakeIoError(run);
+  DropIoError(run, "a failed open shows as a closed file below");
   if (!users.is_open()) {
     dos.ConsoleLine("THE USERFILE COULD NOT BE FUOND");
     return;
@@ -133,7 +132,7 @@ void MarkAndListUsers(RunContext& run) {
     throw;
   }
   dos.Close(users);
-  TakeIoError(run);
+  DropIoError(run, "errors after the open are not reported");
 
   if (!anyone_marked) ReportLine(run, "   <<< NONE >>>");
   if (!settings.SpecialLists.empty()) {

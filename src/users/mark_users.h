@@ -3,7 +3,7 @@
 #ifndef QUORVANE_USERS_MARK_USERS_H_
 #define QUORVANE_USERS_MARK_USERS_H_
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

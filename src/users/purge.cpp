@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "platform/dos.h"
 #include "users/mark_users.h"
 #include "users/user_record.h"
@@ -42,18 +42,18 @@ struct UserPurge {
 
 // A failed operation stops the purge; its code is not reported.
 void Check(RunContext& run, UserPurge& purge) {
-  if (TakeIoError(run) != 0) purge.failed = true;
+  if (TakeIoError(run) != kNoError) purge.failed = true;
 }
 
 bool Open(RunContext& run, Compaction& file, const char* path, size_t record_size) {
   file.record_size = record_size;
   run.dos.OpenRecords(file.records, path, record_size, OpenMode::kReadWrite);
   run.dos.OpenRecords(file.bytes, path, 1, OpenMode::kReadWrite);
-  if (TakeIoError(run) != 0 || !file.records.is_open() || !file.bytes.is_open()) return false;
+  if (TakeIoError(run) != kNoError || !file.records.is_open() || !file.bytes.is_open()) return false;
   file.count = run.dos.RecordCount(file.records);
   file.size = run.dos.RecordCount(file.bytes);
   file.chunk.resize(std::max<size_t>(1, kChunkBytes / record_size) * record_size);
-  return TakeIoError(run) == 0;
+  return TakeIoError(run) == kNoError;
 }
 
 // Ends the use of a file: closed normally, or after a failure abandoned, so
@@ -67,7 +67,7 @@ void Finish(RunContext& run, Compaction& file, bool failed) {
       run.dos.Close(*handle);
     }
   }
-  TakeIoError(run);
+  DropIoError(run, "both files were flushed and checked before: a close loses nothing");
 }
 
 // Makes the chunk hold the records from start on.
@@ -148,7 +148,7 @@ void Shorten(RunContext& run, UserPurge& purge, Compaction& file) {
 
 bool PurgeUsers(RunContext& run) {
   run.dos.ConsoleLine("Purging User List");
-  TakeIoError(run);
+  DropIoError(run, "an earlier job's code is not the purge's");
   UserPurge purge;
   purge.with_lastread = run.bbs_config.LastReadInUse != 0;
   // Either file missing: nothing is touched.

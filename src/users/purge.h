@@ -3,7 +3,7 @@
 #ifndef QUORVANE_USERS_PURGE_H_
 #define QUORVANE_USERS_PURGE_H_
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {
@@ -127,7 +127,7 @@ TEST(PurgeUsers, RemovesMarkedCallersFromBothFiles) {
     }
     EXPECT_EQ(t.platform.console(), "Purging User List\n") << c.what;
     EXPECT_EQ(t.platform.OpenHandles(), 0u) << c.what;
-    EXPECT_EQ(TakeIoError(t.run), 0) << c.what;
+    EXPECT_EQ(TakeIoError(t.run), kNoError) << c.what;
   }
 }
 

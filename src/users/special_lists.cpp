@@ -24,7 +24,7 @@ void WriteInfoPart(RunContext& run, TextFile& list, const std::string& info_file
   bool found = false;
   TextFile info;
   dos.OpenText(info, info_file);
-  if (TakeIoError(run) == 0) {
+  if (TakeIoError(run) == kNoError) {
     bool copying = false;
     std::string line;
     while (dos.ReadLine(info, &line)) {
@@ -55,20 +55,19 @@ std::optional<std::string> InfoSectionName(std::string_view line) {
 void EraseSpecialLists(RunContext& run) {
   for (const SpecialListEntry& entry : run.settings.SpecialLists) {
     run.dos.Erase(entry.ListFile);
-    TakeIoError(run);
+    DropIoError(run, "a list that is not there needs no erasing");
   }
 }
 
 void ListCaller(RunContext& run, const SpecialListEntry& entry, uint64_t number,
                 const UserRecord& user) {
   Dos& dos = run.dos;
-  // An error left by an earlier step must not pass for a failed append.
-  TakeIoError(run);
+  DropIoError(run, "an error left by an earlier step must not pass for a failed append");
   TextFile list;
   dos.AppendText(list, entry.ListFile);
-  if (TakeIoError(run) != 0) {
+  if (TakeIoError(run) != kNoError) {
     dos.CreateText(list, entry.ListFile);
-    if (TakeIoError(run) != 0) {
+    if (TakeIoError(run) != kNoError) {
       FatalError(run, "THE SPECIAL LIST NAME \"" + entry.ListFile + "\" IS NOT A LEGAL FILENAME");
     }
     dos.WriteLine(list, "");
@@ -83,7 +82,7 @@ void ListCaller(RunContext& run, const SpecialListEntry& entry, uint64_t number,
     dos.WriteLine(list, "");
   }
   dos.Close(list);
-  TakeIoError(run);  // write errors of the lists are not reported
+  DropIoError(run, "write errors of the lists are not reported");
 }
 
 }  // namespace quorvane

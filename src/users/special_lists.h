@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
-#include "driver/run_context.h"
+#include "run/settings.h"
+#include "run/run_context.h"
 #include "users/user_record.h"
 
 namespace quorvane {

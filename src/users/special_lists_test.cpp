@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "users/mark_users.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

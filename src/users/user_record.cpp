@@ -85,7 +85,7 @@ bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user) {
     }
   }
   run.dos.Close(file);
-  TakeIoError(run);  // a read error only ends the search
+  DropIoError(run, "a read error only ends the search");
   return found;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {
@@ -123,7 +123,7 @@ TEST(FindUser, MatchesTheUpperCasedNameAndTakesTheFirst) {
   EXPECT_EQ(untouched.Name, "kept");
   for (const std::string& line : t.platform.log()) EXPECT_FALSE(line.starts_with("write")) << line;
   EXPECT_EQ(t.platform.OpenHandles(), 0u);
-  EXPECT_EQ(TakeIoError(t.run), 0);
+  EXPECT_EQ(TakeIoError(t.run), kNoError);
 }
 
 TEST(FindUser, AMissingUserFileIsFatal) {

@@ -7,7 +7,7 @@
 
 #include "platform/testing/crash_steps.h"
 #include "users/purge.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/fault_platform.h"
 #include "users/mark_users.h"
 #include "users/purge.h"
-#include "users/user_fixtures.h"
+#include "users/testing/user_fixtures.h"
 
 namespace quorvane {
 namespace {

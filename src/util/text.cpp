@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quorvane {
@@ -81,6 +82,16 @@ std::optional<int32_t> ReadWholeNumber(std::string_view text) {
   if (negative) value = -value;
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
+}
+
+std::optional<int16_t> WholeNumber(std::string_view text) {
+  // A value that would wrap in its 16-bit setting configures something the
+  // operator never wrote; it is no whole number.
+  std::optional<int32_t> n = ReadWholeNumber(text);
+  if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int16_t>(*n);
 }
 
 }  // namespace quorvane

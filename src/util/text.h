@@ -24,6 +24,9 @@ void ReplaceAll(std::string* s, std::string_view old_text, std::string_view new_
 // A decimal number with an optional sign, blanks allowed in front; nothing
 // else may follow. Empty when the text is no whole number or leaves int32.
 std::optional<int32_t> ReadWholeNumber(std::string_view text);
+// A decimal number with an optional sign that fits a signed 16-bit setting;
+// nothing else, the empty text included, is a whole number.
+std::optional<int16_t> WholeNumber(std::string_view text);
 
 }  // namespace quorvane
 

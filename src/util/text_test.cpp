@@ -91,5 +91,15 @@ TEST(TextTest, ReadWholeNumber) {
   for (const Case& c : cases) EXPECT_EQ(ReadWholeNumber(c.in), c.want) << "in=\"" << c.in << "\"";
 }
 
+TEST(TextTest, WholeNumberFitsSixteenBits) {
+  struct Case { const char* in; std::optional<int16_t> want; };
+  const Case cases[] = {
+      {"32767", 32767},          {"-32768", -32768},         {"+12", 12},
+      {"32768", std::nullopt},   {"-32769", std::nullopt},   {"65535", std::nullopt},
+      {"", std::nullopt},        {"12 ", std::nullopt},      {"x", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.in), c.want) << "in=\"" << c.in << "\"";
+}
+
 }  // namespace
 }  // namespace quorvane

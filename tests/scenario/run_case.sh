@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs one scenario: a case.sh in its own temporary BBS directory, mapped as
 # drive C:, under a fixed clock. The case sets up files, runs quorvane and
-# compares what it wrote byte for byte.
-#   usage: run_case.sh QUORVANE_BINARY CASE_DIR
+# compares what it wrote byte for byte. The binary files of a case are made
+# by the fixture writer (default: quorvane_fixture beside QUORVANE_BINARY).
+#   usage: run_case.sh QUORVANE_BINARY CASE_DIR [FIXTURE_BINARY]
 set -u
 QUORVANE=$(realpath "$1")
 CASE=$(realpath "$2")
+FIXTURE=$(realpath "${3:-$(dirname "$QUORVANE")/quorvane_fixture}")
 BBS=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-scenario.XXXXXX")
 trap 'rm -rf "$BBS"' EXIT
 FAILURES=0
@@ -20,6 +22,12 @@ put_text() { mkdir -p "$(dirname "$BBS/$1")"; sed 's/$/\r/' > "$BBS/$1"; }
 # Writes a BBS file from hex digits (blanks and newlines ignored).
 put_hex() { mkdir -p "$(dirname "$BBS/$1")"; local hex; hex=$(tr -d ' \n'); printf "$(sed 's/../\\x&/g' <<<"$hex")" > "$BBS/$1"; }
 hex_of() { od -An -v -tx1 "$BBS/$1" | tr -d ' \n'; }
+
+# fixture FORMAT TARGET: the fixture writer, its lines on stdin; TARGET is a
+# host path (- for stdout). put_fixture FORMAT FILE writes a BBS file.
+fixture() { "$FIXTURE" "$@" || fail "fixture writer failed: $*"; }
+put_fixture() { mkdir -p "$(dirname "$BBS/$2")"; fixture "$1" "$BBS/$2"; }
+source "$(dirname "$(realpath "$0")")/../../tools/fixture/quote.sh"  # fx, fx_esc
 
 # run_quorvane 'YYYY-MM-DD hh:mm:ss' [args...]: runs in $BBS, console to $CONSOLE.
 run_quorvane() {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvane::testing {
+namespace quorvane::testing_netmail {
 
 class CrashmailSandbox : public ::testing::Test {
  protected:
@@ -57,11 +57,15 @@ class CrashmailSandbox : public ::testing::Test {
           << "PACKETDIR \"" << r << "/out\"\n"
           << "DEFAULTZONE 2\n"
           << "AKA 2:2/9\n"
-          << "NODE 2:2/5 \"\" \"\"\n"
+          << "NODE 2:2/5 \"\" \"" << node_password_ << "\"\n"
           << "NETMAIL \"NETMAIL\" 2:2/9 MSG \"" << r << "/net\"\n"
           << "AREA \"BAD\" 2:2/9 MSG \"" << r << "/bad\"\n"
           << extra;
   }
+
+  // The packet password crashmail checks on every packet from 2:2/5; empty:
+  // none is checked.
+  std::string node_password_;
 
   void TearDown() override {
     if (!saved_cwd_.empty()) std::filesystem::current_path(saved_cwd_);
@@ -95,6 +99,6 @@ class CrashmailSandbox : public ::testing::Test {
   std::filesystem::path saved_cwd_;
 };
 
-}  // namespace quorvane::testing
+}  // namespace quorvane::testing_netmail
 
 #endif  // QUORVANE_NETMAIL_TESTING_CRASHMAIL_SANDBOX_H_

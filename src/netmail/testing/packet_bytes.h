@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorvane::testing {
+namespace quorvane::testing_netmail {
 
 inline void PutWord(std::string* bytes, uint16_t value) {
   bytes->push_back(static_cast<char>(value & 0xFF));
@@ -28,6 +28,6 @@ inline std::string TakeZeroText(const std::string& bytes, size_t* offset) {
   return text;
 }
 
-}  // namespace quorvane::testing
+}  // namespace quorvane::testing_netmail
 
 #endif  // QUORVANE_NETMAIL_TESTING_PACKET_BYTES_H_

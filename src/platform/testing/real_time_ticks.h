@@ -8,7 +8,7 @@
 
 #include "platform/memory_platform.h"
 
-namespace quorvane {
+namespace quorvane::testing_platform {
 
 class RealTimeTicks : public MemoryPlatform {
  public:
@@ -22,6 +22,6 @@ class RealTimeTicks : public MemoryPlatform {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace quorvane
+}  // namespace quorvane::testing_platform
 
 #endif  // QUORVANE_PLATFORM_TESTING_REAL_TIME_TICKS_H_

@@ -15,14 +15,14 @@ put_text AREAS.BBS <<'T'
 T
 put_request NET/1.MSG "Joe Sysop" 2/9 SECRET "+NEWECHO"
 run_quorvane '1989-12-04 01:12:00' MAINT
-expect_netmail NET/2.MSG Quorvane Quorvane TOHUB " 4 Dec 89  1:12:00" 2 1 3 10 128 \
+expect_netmail NET/2.MSG Quorvane Quorvane TOHUB " 4 Dec 89  1:12:00" 2 1 3 10 384 \
   'Dear SysOp.' '' \
   'Please ignore this message, it is a message created by Quorvane, to find' \
   'a conference named "NEWECHO".' \
   '------------------------------------------------------------------------------' \
   '\001QVREQ:NEWECHO' '\001QVPATH: 2/9 2/1' ''
 expect_netmail NET/3.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 9 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 9 384 \
   'Unknown netname "NEWECHO"' "But i'll try to find it for you" \
   'Here follows a list of the conferences to which you are currently linked:' '' \
   ECHO \
@@ -43,7 +43,7 @@ expect_text AREAS.BBS <<'T'
 1 ECHO 2/9
 P NEWECHO 3/10 2/9
 T
-expect_netmail NET/5.MSG Quorvane Quorvane TOHUB " 4 Dec 89  4:00:00" 2 1 2 9 128 \
+expect_netmail NET/5.MSG Quorvane Quorvane TOHUB " 4 Dec 89  4:00:00" 2 1 2 9 384 \
   'Dear SysOp.' '' \
   'Please ignore this message, it is a message created by Quorvane, to find' \
   'a conference named "NEWECHO".' \

@@ -49,7 +49,7 @@ Report for 04/12-1989
 2/5 has left CHAT
 T
 expect_netmail NET/4.MSG "Quorvane 1.0" "Ann Node" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 5 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 5 384 \
   'Conference "CHAT" dropped.' \
   'Sorry, but I don'"'"'t know how to BOGUS LINE ' \
   'Instructions of use:' \
@@ -63,13 +63,13 @@ expect_netmail NET/4.MSG "Quorvane 1.0" "Ann Node" "Changes in the echo-mail" \
   FILES_ECHO \
   '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
 expect_netmail NET/5.MSG "Quorvane 1.0" "SysOp" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 100 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 100 384 \
   'Conference "CHAT" dropped.' \
   'Here follows a list of the conferences to which 2/5 is currently linked:' '' \
   FILES_ECHO \
   '' 'This message was created by Quorvane 1.0' ''
 expect_netmail NET/6.MSG "Quorvane 1.0" "Ann Node" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 5 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 5 384 \
   'Here follows a list of the conferences to which you are currently linked:' '' \
   FILES_ECHO CHAT FILES_ECHO \
   '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''

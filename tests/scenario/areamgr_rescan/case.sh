@@ -24,7 +24,7 @@ write_info "$BBS" 1 4 4 1=3 2=1
 put_request NET/1.MSG "Joe Sysop" 2/9 SECRET "RESCAN ECHO 2" "RESCAN LOCAL 5"
 run_quorvane '1989-12-04 01:12:00' MAINT
 expect_netmail NET/2.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 9 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 9 384 \
   'Sorry, AUTOMATIC ReScan of "LOCAL" is NOT possible' \
   'Here follows a list of the conferences to which you are currently linked:' '' \
   ECHO LOCAL \
@@ -32,16 +32,11 @@ expect_netmail NET/2.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
   '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''
 # The packet, byte for byte: a header from 2/1 to 2/9 stamped with the run's
 # clock, then messages 2 and 4 addressed from and to 2/9, then the end mark.
-packed_message() {  # DATE-TEXT SUBJECT TEXT
-  local LC_ALL=C
-  _le16 2; _le16 9; _le16 9; _le16 2; _le16 2; _le16 0; _le16 0
-  printf '%s\0' "$1" All Sysop "$2"; printf "AREA:ECHO\r$3"; _byte 0
-}
-{ for word in 1 9 1989 12 4 1 12 0 2400 2 2 2; do _le16 "$word"; done
-  head -c 34 /dev/zero
-  packed_message '02 Dec 89 12:00:00 ' 'Subject 2' 'second\r'
-  packed_message '03 Dec 89 12:00:00 ' 'Subject 4' 'third\r'
-  _le16 0; } > "$BBS/.want-packet"
+fixture packet "$BBS/.want-packet" <<'T'
+packet orig=2/1 dest=2/9 time="1989-12-04 01:12:00"
+message orig=2/9 dest=2/9 date="02 Dec 89 12:00:00 " to=All from=Sysop subject="Subject 2" text="AREA:ECHO\rsecond\r"
+message orig=2/9 dest=2/9 date="03 Dec 89 12:00:00 " to=All from=Sysop subject="Subject 4" text="AREA:ECHO\rthird\r"
+T
 cmp -s "$BBS/.want-packet" "$BBS/OUT/00020009.OUT" ||
   fail "packet differs: $(diff <(od -c "$BBS/.want-packet") <(od -c "$BBS/OUT/00020009.OUT" 2>&1) | head -20)"
 expect_console_part <<<$'ReScanning message 2\rReScanning message 4\r'

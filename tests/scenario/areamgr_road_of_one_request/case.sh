@@ -35,7 +35,7 @@ My BBS 2/1
 P PASSED 2/1 9
 T
 expect_netmail NET/8.MSG "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" \
-  " 4 Dec 89  1:12:00" 2 1 2 9 128 \
+  " 4 Dec 89  1:12:00" 2 1 2 9 384 \
   'Conference "FILES_ECHO" added.' \
   'Here follows a list of the conferences to which you are currently linked:' '' \
   FILES_ECHO CHAT PASSED \

@@ -119,14 +119,14 @@ T
 }
 
 # expect_robot_outbound: that first robot run queued SEND.ZIP on hold for 2/5
-# and the request of FILES from 2/7.
+# and the request of FILES from 2/7 (the mailer sends the request list by
+# itself; the empty flow file makes it call).
 expect_robot_outbound() {
   expect_text OUT/00020005.HLO <<'T'
 C:\FWD\SEND.ZIP
 T
-  expect_text OUT/00020007.FLO <<'T'
-C:\OUT\00020007.REQ
-T
+  [ -f "$BBS/OUT/00020007.FLO" ] && [ ! -s "$BBS/OUT/00020007.FLO" ] ||
+    fail "OUT/00020007.FLO should exist and be empty"
   expect_text OUT/00020007.REQ <<'T'
 FILES
 T
@@ -158,7 +158,7 @@ expect_changed_only() {
 # request NET/1.MSG of 2/9 (+FILES_ECHO) with REPLY, dated DATE: the request
 # carries its received bit and AREAS.BBS links 2/9 to FILES_ECHO.
 expect_request_answered() {
-  expect_netmail "$1" "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" "$2" 2 1 2 9 128 \
+  expect_netmail "$1" "Quorvane 1.0" "Joe Sysop" "Changes in the echo-mail" "$2" 2 1 2 9 384 \
     'Conference "FILES_ECHO" added.' \
     'Here follows a list of the conferences to which you are currently linked:' '' \
     FILES_ECHO CHAT '' 'Hope to hear from you again some time.' '' 'Quorvane   (at your service)' ''

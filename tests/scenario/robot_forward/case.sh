@@ -70,7 +70,6 @@ C:\FWD\FRESH.ZIP
 C:\FWD\NEW.ZIP
 T
 expect_text OUT/00020007.FLO <<'T'
-C:\OUT\00020007.REQ
 C:\FILES\NEWS.TXT
 T
 expect_text OUT/00020007.REQ <<'T'
@@ -81,20 +80,22 @@ NEW.ZIP      FROM THE NET
 T
 expect_absent IN/NEW.ZIP
 [ "$(cat "$BBS/FWD/NEW.ZIP")" = received ] || fail "FWD/NEW.ZIP lost its bytes"
-[ "$(TZ=UTC stat -c %y "$BBS/FWD/NEW.ZIP" | cut -c1-19)" = '1989-12-04 12:00:00' ] ||
+# Stamped one 2-second step before the run: below the cut-off it leaves
+# (11:59:59), so the next run does not queue it again.
+[ "$(TZ=UTC stat -c %y "$BBS/FWD/NEW.ZIP" | cut -c1-19)" = '1989-12-04 11:59:58' ] ||
   fail "FWD/NEW.ZIP is dated $(TZ=UTC stat -c %y "$BBS/FWD/NEW.ZIP")"
 [ -f "$BBS/IN/README.TXT" ] || fail "IN/README.TXT was moved"
 D=' 4 Dec 89 12:00:00'
-expect_notice MAIL/8.MSG "$D" 2 9 2 5 128 "Sam Sysop" Hello, \
+expect_notice MAIL/8.MSG "$D" 2 9 2 5 384 "Sam Sysop" Hello, \
   'FRESH.ZIP is waiting for you (FRESH.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/9.MSG "$D" 2 9 2 6 130 "Sam Sysop" Hello, \
+expect_notice MAIL/9.MSG "$D" 2 9 2 6 386 "Sam Sysop" Hello, \
   'FRESH.ZIP is waiting for you (FRESH.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/10.MSG "$D" 2 9 2 5 128 "Sam Sysop" Hello, \
+expect_notice MAIL/10.MSG "$D" 2 9 2 5 384 "Sam Sysop" Hello, \
   'NEW.ZIP is waiting for you (NEW.ZIP).' '' '--- Quorvane 1.0'
-expect_notice MAIL/11.MSG "$D" 2 9 2 6 130 "Sam Sysop" Hello, \
+expect_notice MAIL/11.MSG "$D" 2 9 2 6 386 "Sam Sysop" Hello, \
   'NEW.ZIP is waiting for you (NEW.ZIP).' '' '--- Quorvane 1.0'
 expect_absent MAIL/12.MSG
 expect_hex QUORVANE.DAT <<'T'
 0f 30 31 2d 4a 41 4e 2d 38 30 20 30 30 3a 30 30
-c5 07 0c 00 04 00 0c 00 00 00 00 00
+c5 07 0c 00 04 00 0b 00 3b 00 3b 00
 T

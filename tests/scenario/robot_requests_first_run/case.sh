@@ -31,11 +31,10 @@ expect_text OUT/00020005.REQ <<'T'
 FILES
 NODELIST.ZIP
 T
-expect_text OUT/00020005.FLO <<'T'
-C:\OUT\00020005.REQ
-C:\OUT\00020005.REQ
-T
+# The mailer sends the request list by itself: the flow file only makes it call.
+[ -f "$BBS/OUT/00020005.FLO" ] && [ ! -s "$BBS/OUT/00020005.FLO" ] ||
+  fail "OUT/00020005.FLO should exist and be empty"
 expect_hex QUORVANE.DAT <<'T'
 0f 30 31 2d 4a 41 4e 2d 38 30 20 30 30 3a 30 30
-c5 07 0c 00 04 00 0c 00 00 00 00 00
+c5 07 0c 00 04 00 0b 00 3b 00 3b 00
 T

@@ -45,5 +45,5 @@ expect_absent OUT/00020007.FLO
 expect_absent OUT/00020007.REQ
 expect_hex QUORVANE.DAT <<'T'
 0f 30 31 2d 4a 41 4e 2d 38 30 20 30 30 3a 30 30
-c5 07 0c 00 04 00 0a 00 1e 00 00 00
+c5 07 0c 00 04 00 0a 00 1d 00 3b 00
 T

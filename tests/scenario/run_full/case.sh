@@ -112,7 +112,7 @@ expect_absent 'QUORVANE.$$$'
 # The robot's notice and the area manager's reply, both from 2/1; the robot's
 # notice is no request, so the area manager answers only 1.MSG.
 D=' 4 Dec 89  9:05:30'
-expect_notice NET/2.MSG "$D" 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
+expect_notice NET/2.MSG "$D" 2 1 2 5 384 'Erik Hansen' 'SEND.ZIP is on its way.' '' '--- Quorvane 1.0'
 expect_request_answered NET/3.MSG "$D"
 expect_robot_outbound
 
@@ -137,7 +137,7 @@ T
 # The last analysed stamp, then the clock of the run.
 expect_hex QUORVANE.DAT <<'T'
 0f 30 34 2d 44 65 63 2d 38 39 20 30 38 3a 32 31
-c5 07 0c 00 04 00 09 00 05 00 1e 00
+c5 07 0c 00 04 00 09 00 05 00 1d 00
 T
 expect_changed_only REPORT.TXT FILES.LST NEWFILES.LST TOP.LST USERS.BBS \
   MSGHDR.BBS MSGTXT.BBS MSGIDX.BBS MSGTOIDX.BBS MSGINFO.BBS NET/1.MSG NET/2.MSG NET/3.MSG \
@@ -145,7 +145,7 @@ expect_changed_only REPORT.TXT FILES.LST NEWFILES.LST TOP.LST USERS.BBS \
   SYSTEM.LOG BT.LOG LIB/19891203.DAY LIB/19891203.BT QUORVANE.DAT
 
 # Ann reads her greeting; the next day's run deletes it and nothing else.
-printf '\x18' | dd of="$BBS/MSGHDR.BBS" bs=1 seek=$(( 3 * 187 + 24 )) conv=notrunc status=none
+set_attributes "$BBS" 3 24
 cat >> "$BBS/SYSTEM.LOG" <<<$'04-Dec-89 22:00  John Doe off-line\r'
 mkfile FWD/LATE.ZIP 4 '1989-12-04 10:00:00'
 snapshot_bbs
@@ -187,5 +187,5 @@ write_info "$want" 1 5 2 2=1 5=1
 expect_base "$want"
 expect_hex QUORVANE.DAT <<'T'
 0f 30 34 2d 44 65 63 2d 38 39 20 32 32 3a 30 30
-c5 07 0c 00 05 00 09 00 00 00 00 00
+c5 07 0c 00 05 00 08 00 3b 00 3b 00
 T

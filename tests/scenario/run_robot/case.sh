@@ -20,12 +20,12 @@ I've forwarded the following:
 C:\FWD\SEND.ZIP                TO 2/5.
 Requested FILES from 2/7
 T
-expect_notice NET/2.MSG ' 4 Dec 89 12:00:00' 2 1 2 5 128 'Erik Hansen' 'SEND.ZIP is on its way.' \
+expect_notice NET/2.MSG ' 4 Dec 89 12:00:00' 2 1 2 5 384 'Erik Hansen' 'SEND.ZIP is on its way.' \
   '' '--- Quorvane 1.0'
 expect_robot_outbound
 expect_hex QUORVANE.DAT <<'T'
 0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 04 00 0c 00 00 00 00 00
+c5 07 0c 00 04 00 0b 00 3b 00 3b 00
 T
 # No list, no user, log, message base, area or log library file is touched;
 # OUTPUTFILE is not even created.
@@ -54,10 +54,10 @@ expect_text OUT/00020005.HLO <<'T'
 C:\FWD\SEND.ZIP
 C:\FWD\LATE.ZIP
 T
-expect_notice NET/3.MSG ' 4 Dec 89 13:00:00' 2 1 2 5 128 'Erik Hansen' 'LATE.ZIP is on its way.' \
+expect_notice NET/3.MSG ' 4 Dec 89 13:00:00' 2 1 2 5 384 'Erik Hansen' 'LATE.ZIP is on its way.' \
   '' '--- Quorvane 1.0'
 expect_hex QUORVANE.DAT <<'T'
 0f 30 33 2d 44 65 63 2d 38 39 20 32 30 3a 30 35
-c5 07 0c 00 04 00 0d 00 00 00 00 00
+c5 07 0c 00 04 00 0c 00 3b 00 3b 00
 T
 expect_changed_only REPORT.TXT QUORVANE.DAT NET/3.MSG OUT/00020005.HLO
