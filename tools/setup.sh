@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime crashmail binkd groff-base mandoc)
+packages=(cmake g++ make libgtest-dev faketime perl crashmail binkd groff-base mandoc)
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine)
 # Building and checking the Debian package.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev lintian)
