@@ -8,8 +8,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kCountedCalls = {
-    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",     "Close",
+constexpr std::array<std::string_view, 15> kCountedCalls = {
+    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",     "SyncDir", "Close",
     "Erase",  "Rename",  "MakeDir",   "FindFiles",   "GetFileTime", "SetFileTime", "ChangeDir"};
 
 }  // namespace
@@ -99,6 +99,11 @@ int16_t FaultPlatform::Truncate(HostHandle handle, uint64_t size) {
   if (int16_t code = Count("Truncate")) return code;
   if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.Truncate(handle, size);
+}
+
+int16_t FaultPlatform::SyncDir(std::string_view dir) {
+  if (int16_t code = Count("SyncDir")) return code;
+  return inner_.SyncDir(dir);
 }
 
 int16_t FaultPlatform::Sync(HostHandle handle) {

@@ -1,7 +1,7 @@
 // A platform wrapper for tests that makes chosen file operations fail, so a
 // test can break a job's I/O half-way and check that nothing is lost.
 //
-// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, Close,
+// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir, Close,
 // Erase, Rename, MakeDir, FindFiles, GetFileTime, SetFileTime and ChangeDir; the rest
 // (Abandon, CurrentDir, clock, timer, memory, console) pass through uncounted.
 // A failed call is not passed on, so it changes nothing (a failed WriteAt
@@ -66,6 +66,7 @@ class FaultPlatform : public Platform {
   int16_t FileSize(HostHandle handle, uint64_t* size) override;
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
+  int16_t SyncDir(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;

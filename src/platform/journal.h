@@ -93,6 +93,7 @@ class JournalPlatform : public Platform {
   int16_t FileSize(HostHandle handle, uint64_t* size) override;
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
+  int16_t SyncDir(std::string_view dir) override { return inner_.SyncDir(dir); }
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
@@ -159,6 +160,8 @@ class JournalPlatform : public Platform {
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
   void DropBackups(const JournalRecord& record);
+  // Makes the names of the directories the unit touched durable.
+  int16_t SyncDirs(const JournalRecord& record);
   bool InnerExists(const std::string& path);
 
   Platform& inner_;

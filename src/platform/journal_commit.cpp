@@ -18,6 +18,13 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+// "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
+std::string DirOf(const std::string& path) {
+  size_t pos = path.rfind('\\');
+  if (pos == std::string::npos) return path;
+  return path.substr(0, pos <= 2 ? pos + 1 : pos);
+}
+
 uint32_t Checksum(std::string_view bytes) {  // FNV-1a
   uint32_t hash = 2166136261u;
   for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -126,7 +133,25 @@ int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
     inner_.Abandon(out);
     return code;
   }
-  return inner_.Close(out);
+  if (int16_t closed = inner_.Close(out)) return closed;
+  // Its name too must be on the disk before any file changes.
+  return inner_.SyncDir(DirOf(journal_path_));
+}
+
+int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
+  std::vector<std::string> dirs;
+  for (const UndoStep& step : record.steps) {
+    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime) continue;
+    for (const std::string* path : {&step.path, &step.other}) {
+      if (path->empty()) continue;
+      std::string dir = DirOf(*path);
+      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+    }
+  }
+  for (const std::string& dir : dirs) {
+    if (int16_t code = inner_.SyncDir(dir)) return code;
+  }
+  return kNoError;
 }
 
 std::string JournalPlatform::BackupName(const std::string& absolute) {
@@ -287,6 +312,15 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       return false;
     }
   }
+  // The new names are on the disk before the journal may go.
+  if (int16_t failed = SyncDirs(record)) {
+    *failed_path = journal_path_;
+    *code = failed;
+    std::string ignored;
+    if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+    EndUnit();
+    return false;
+  }
   // The commit point: the journal says it is done, or is gone.
   if (backups) {
     record.committed = true;
@@ -302,7 +336,8 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     }
     DropBackups(record);
   }
-  inner_.Erase(journal_path_);
+  // Gone for good before the next unit changes files that it would undo.
+  if (inner_.Erase(journal_path_) == kNoError) inner_.SyncDir(DirOf(journal_path_));
   EndUnit();
   return true;
 }
@@ -385,7 +420,9 @@ Recovery JournalPlatform::Recover() {
     }
     recovery.result = RecoveryResult::kRolledBack;
   }
+  SyncDirs(record);
   recovery.code = inner_.Erase(journal_path_);
+  if (recovery.code == kNoError) inner_.SyncDir(DirOf(journal_path_));
   if (recovery.code != kNoError) {
     recovery.result = RecoveryResult::kFailed;
     recovery.failed_path = journal_path_;

@@ -308,6 +308,14 @@ int16_t MemoryPlatform::Sync(HostHandle handle) {
   return kNoError;
 }
 
+int16_t MemoryPlatform::SyncDir(std::string_view dir) {
+  Impl::Resolved r;
+  if (int16_t error = impl_->Resolve(dir, &r)) return error;
+  if (!impl_->IsDir(r.Key())) return kPathNotFound;
+  Log("syncdir", r.Key());
+  return kNoError;
+}
+
 void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
 
 int16_t MemoryPlatform::Close(HostHandle handle) {

@@ -188,6 +188,8 @@ int16_t OverlayPlatform::Sync(HostHandle handle) {
   return FindOpen(handle) == nullptr ? int16_t{kInvalidHandle} : int16_t{kNoError};
 }
 
+int16_t OverlayPlatform::SyncDir(std::string_view /*dir*/) { return kNoError; }
+
 int16_t OverlayPlatform::Close(HostHandle handle) {
   auto entry = open_files_.find(handle);
   if (entry == open_files_.end()) return kInvalidHandle;

@@ -102,8 +102,10 @@ for job in "${jobs[@]}"; do
     tries=$((tries + 1))
     bbs="$work/$job-run"
     rm -rf "$bbs" && cp -a "$pristine" "$bbs"
-    # A moment in the run's first 110 %, so that some kills come late.
-    delay=$(awk -v t="$took_us" -v r="$RANDOM$RANDOM" 'BEGIN { srand(r); printf "%.6f", rand() * t * 1.1 / 1e6 }')
+    # A moment in the run's first 110 %; every other kill comes in its last
+    # 40 %, where the commits are.
+    delay=$(awk -v t="$took_us" -v r="$RANDOM$RANDOM" -v late=$((tries % 2)) \
+      'BEGIN { srand(r); f = late ? 0.7 + rand() * 0.4 : rand() * 1.1; printf "%.6f", f * t / 1e6 }')
     (become_run "$bbs" $(action_of "$job")) &
     pid=$!
     sleep "$delay"
