@@ -218,22 +218,34 @@ void JournalPlatform::PutExtent(Pending& p, uint64_t offset, std::span<const uin
     std::memcpy(bytes.data() + at, data.data(), data.size());
     return;
   }
-  uint64_t merged_start = std::min(start, it->first);
   uint64_t merged_end = end;
   auto last = it;
   for (auto scan = it; scan != p.extents.end() && scan->first <= end; ++scan) {
     merged_end = std::max<uint64_t>(merged_end, scan->first + scan->second.size());
     last = scan;
   }
-  std::string merged(static_cast<size_t>(merged_end - merged_start), '\0');
+  if (it->first <= start) {
+    // Grows the first range in place: a long run of writes that each reach
+    // over a few small ranges (marks, then a compaction) costs no copy of it.
+    std::string& bytes = it->second;
+    bytes.resize(static_cast<size_t>(merged_end - it->first));
+    for (auto scan = std::next(it); scan != p.extents.end() && scan->first <= end; ++scan) {
+      std::memcpy(bytes.data() + (scan->first - it->first), scan->second.data(),
+                  scan->second.size());
+      if (scan == last) break;
+    }
+    std::memcpy(bytes.data() + (start - it->first), data.data(), data.size());
+    p.extents.erase(std::next(it), std::next(last));
+    return;
+  }
+  std::string merged(static_cast<size_t>(merged_end - start), '\0');
   for (auto scan = it;; ++scan) {
-    std::memcpy(merged.data() + (scan->first - merged_start), scan->second.data(),
-                scan->second.size());
+    std::memcpy(merged.data() + (scan->first - start), scan->second.data(), scan->second.size());
     if (scan == last) break;
   }
-  std::memcpy(merged.data() + (start - merged_start), data.data(), data.size());
+  std::memcpy(merged.data(), data.data(), data.size());
   p.extents.erase(it, std::next(last));
-  p.extents.emplace(merged_start, std::move(merged));
+  p.extents.emplace(start, std::move(merged));
 }
 
 void JournalPlatform::CutExtents(Pending& p, uint64_t size) {

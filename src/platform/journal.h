@@ -123,6 +123,7 @@ class JournalPlatform : public Platform {
     // which never overlap or touch.
     uint64_t base_length = 0, length = 0;
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
+    bool whole = false;      // goes in as a new file beside the old one, not in place
     std::map<uint64_t, std::string> extents;
     std::shared_ptr<std::string> content;  // kReplaced
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <memory>
 
 namespace quorvane {
 
@@ -13,6 +15,8 @@ constexpr std::string_view kMagic = "QVJ1";
 constexpr std::string_view kEndMark = "END!";
 // Changed ranges closer than this are read for the journal in one piece.
 constexpr uint64_t kJoinGap = 16 * 1024;
+// From this size on, a file changed over half its length or more is replaced whole.
+constexpr uint64_t kWholeFileAt = 256 * 1024;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -72,7 +76,14 @@ struct Reader {
 }  // namespace
 
 std::string EncodeJournal(const JournalRecord& record) {
-  std::string out(kMagic);
+  size_t size = 64 + record.unit.size();
+  for (const UndoStep& step : record.steps) {
+    size += 64 + step.path.size() + step.other.size();
+    for (const auto& range : step.old_bytes) size += 12 + range.second.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out.append(kMagic);
   PutU8(&out, record.committed ? 'C' : 'U');
   PutText(&out, record.unit);
   PutU32(&out, static_cast<uint32_t>(record.steps.size()));
@@ -168,15 +179,50 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
                                std::string* failed_path) {
   *failed_path = p.path;
   if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
-  if (p.existed && p.kind != Pending::kPatched) {
+  std::string backup;
+  if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
     for (const UndoStep& step : record.steps) {
-      if (step.kind == UndoStep::kBackup && step.path == p.path) {
-        if (int16_t code = inner_.Rename(step.path, step.other)) return code;
-        break;
-      }
+      if (step.kind == UndoStep::kBackup && step.path == p.path) backup = step.other;
     }
   }
-  if (p.kind == Pending::kPatched &&
+  // A replacement is opened while the old file still stands, so that it
+  // takes the old one's mode and owner; the old one goes aside just before
+  // the new one takes its name.
+  HostHandle replacement = -1;
+  if (p.kind == Pending::kReplaced) {
+    if (int16_t code = inner_.Open(p.path, p.replace_mode, &replacement)) return code;
+    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(*p.content))) {
+      inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (p.whole) {
+    // The old bytes and the unit's, read through in pieces into the new file.
+    HostHandle old_file = -1;
+    if (int16_t code = inner_.Open(p.path, OpenMode::kRead, &old_file)) return code;
+    int16_t code = inner_.Open(p.path, OpenMode::kReplace, &replacement);
+    std::vector<uint8_t> piece(1 << 20);
+    for (uint64_t at = 0; code == kNoError && at < p.length; at += piece.size()) {
+      size_t got = 0;
+      code = ReadOverlay(p, old_file, at, piece, &got);
+      if (code == kNoError) code = inner_.WriteAt(replacement, at, std::span(piece.data(), got));
+    }
+    inner_.Close(old_file);
+    if (code != kNoError) {
+      if (replacement >= 0) inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (!backup.empty()) {
+    if (int16_t code = inner_.Rename(p.path, backup)) {
+      if (replacement >= 0) inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (replacement >= 0) {
+    if (int16_t closed = inner_.Close(replacement)) return closed;
+  }
+  if (p.kind == Pending::kPatched && !p.whole &&
       (!p.extents.empty() || p.length != p.base_length || p.kept_base != p.base_length)) {
     HostHandle file = -1;
     if (int16_t code = inner_.Open(p.path, OpenMode::kReadWrite, &file)) return code;
@@ -187,16 +233,6 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
     }
     if (code == kNoError) code = inner_.Truncate(file, p.length);
     if (code == kNoError) code = inner_.Sync(file);
-    if (code != kNoError) {
-      inner_.Abandon(file);
-      return code;
-    }
-    if (int16_t closed = inner_.Close(file)) return closed;
-  }
-  if (p.kind == Pending::kReplaced) {
-    HostHandle file = -1;
-    if (int16_t code = inner_.Open(p.path, p.replace_mode, &file)) return code;
-    int16_t code = inner_.WriteAt(file, 0, Bytes(*p.content));
     if (code != kNoError) {
       inner_.Abandon(file);
       return code;
@@ -232,17 +268,27 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     EndUnit();
     return true;
   }
+  // A file changed over most of its length goes in whole, beside the old
+  // one: that writes it once, where keeping its old bytes would write twice.
+  for (const std::string& key : order_) {
+    Pending& p = pending_.at(key);
+    if (p.kind != Pending::kPatched || p.base_length < kWholeFileAt) continue;
+    uint64_t changed = p.base_length - std::min(p.kept_base, p.base_length);
+    for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
+    if (changed * 2 < p.base_length) continue;
+    p.whole = true;
+  }
   // What undoing needs, gathered before anything changes.
   JournalRecord record{false, unit_name_, {}};
   bool backups = false;
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
     if (p.kind == Pending::kErased && p.moved_away) continue;
-    if (p.existed && p.kind != Pending::kPatched) {
+    if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
       record.steps.push_back(UndoStep{UndoStep::kBackup, p.path, BackupName(p.path), 0, 0, {}});
       backups = true;
     }
-    if (p.kind == Pending::kPatched) {
+    if (p.kind == Pending::kPatched && !p.whole) {
       UndoStep patch{UndoStep::kPatch, p.path, {}, p.base_length, 0, {}};
       // The old bytes of each changed range, read in spans that take in
       // small gaps, so a scattered change costs a few large reads.

@@ -3,6 +3,7 @@
 // after it, never between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/testing/crash_steps.h"
@@ -32,6 +33,20 @@ void MakeDrive(MemoryPlatform& memory) {
   memory.PutFile("C:\\LASTREAD.BBS", lastread);
 }
 
+// Large enough (316 KB) that the purge, which rewrites most of it, puts the
+// file in whole beside the old one instead of changing it in place.
+void MakeLargeDrive(MemoryPlatform& memory) {
+  std::string users, lastread;
+  for (int i = 0; i < 2000; ++i) {
+    FixtureUser u{"Caller " + std::to_string(i), "11-30-89", 30, 0};
+    if (i % 5 == 1) u.flags |= kUserDeletedBit;
+    users += UserBytes(u, i + 1);
+    lastread += LastReadBytes(i + 1);
+  }
+  memory.PutFile("C:\\USERS.BBS", users);
+  memory.PutFile("C:\\LASTREAD.BBS", lastread);
+}
+
 void RunUsers(Platform& platform) {
   Dos dos(platform);
   RunContext run(dos);
@@ -47,6 +62,23 @@ TEST(UsersCrashTest, EveryStepLeavesBeforeOrAfter) {
     int steps = CheckEveryStep(CrashSteps{MakeDrive, RunUsers, {}}, torn);
     EXPECT_GT(steps, 3);
   }
+}
+
+TEST(UsersCrashTest, LargeFilesReplacedWholeLeaveBeforeOrAfter) {
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, RunUsers, {}}, torn), 5);
+  }
+  MemoryPlatform memory;
+  MakeLargeDrive(memory);
+  memory.ClearLog();
+  RunUsers(memory);
+  EXPECT_EQ(memory.Contents("C:\\USERS.BBS").size(), 1600 * kUserRecordSize);
+  EXPECT_EQ(memory.Contents("C:\\LASTREAD.BBS").substr(0, 2 * kLastReadRecordSize),
+            LastReadBytes(1) + LastReadBytes(3));
+  EXPECT_EQ(memory.Files().size(), 2u) << "no backup is left";
+  const auto& log = memory.log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "rename C:\\USERS.BBS C:\\QV000001.BAK"), log.end())
+      << "the old file went aside whole";
 }
 
 TEST(UsersCrashTest, CleanRunRemovesTheMarkedFromBothFiles) {
