@@ -89,16 +89,23 @@ for job in "${jobs[@]}"; do
   mkdir -p "$pristine"
   "make_$job" "$pristine"
   cp -a "$pristine" "$reference"
-  start=$(date +%s%N)
   run_in "$reference" $(action_of "$job")
-  took_us=$((($(date +%s%N) - start) / 1000))
+  # How long a run takes: the shortest of three, so that kills land inside it.
+  took_us=
+  for k in 1 2 3; do
+    rm -rf "$work/timing" && cp -a "$pristine" "$work/timing"
+    start=$(date +%s%N)
+    run_in "$work/timing" $(action_of "$job")
+    t=$((($(date +%s%N) - start) / 1000))
+    [ -z "$took_us" ] || [ "$t" -lt "$took_us" ] && took_us=$t
+  done
   if ! perl "$check" "$job" "$reference" "$requests"; then
     echo "FAIL $job: the run without a kill breaks the invariants"
     failures=$((failures + 1))
     continue
   fi
   killed=0 tries=0 bad=0 recovered=0
-  while [ "$killed" -lt "$kills" ] && [ "$tries" -lt $((kills * 4)) ]; do
+  while [ "$killed" -lt "$kills" ] && [ "$tries" -lt $((kills * 8)) ]; do
     tries=$((tries + 1))
     bbs="$work/$job-run"
     rm -rf "$bbs" && cp -a "$pristine" "$bbs"
