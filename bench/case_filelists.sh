@@ -14,7 +14,7 @@ fi
    --export-json "$out/filelists.json" \
    "$bin" "find AREAS -type f -printf '%s %TY%Tm%Td\n'" > /dev/null)
 # The first median is the run's, the second the find's.
-medians=($(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$out/filelists.json" |
-           awk '{printf "%.1f\n", $1 * 1000}'))
-ratio=$(awk -v q="${medians[0]}" -v f="${medians[1]}" 'BEGIN {printf "%.2f", q / f}')
-echo "filelists: median ${medians[0]} ms, find ${medians[1]} ms, ratio ${ratio} (goal: at most 2.00)"
+find_ms=$(nth_median_ms "$out/filelists.json" 2)
+row filelists 400000 quorvane "$(nth_median_ms "$out/filelists.json" 1)" "$find_ms" "x find <= 2" \
+  "$(peak_rss_kb "$bbs" "$bin")"
+row filelists 400000 "find -printf" "$find_ms" "$find_ms"

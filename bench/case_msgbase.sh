@@ -42,16 +42,11 @@ restore="bash $out/msgbase-restore.sh"
    "$top/build/quorvane -REPORT.CTL" > /dev/null)
 (cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
    --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)
-nth_median_ms() {  # the median of the nth command of a hyperfine JSON file
-  sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$1" | sed -n "$2p" | awk '{printf "%.3f", $1 * 1000}'
-}
 cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
 cat_ms=$(nth_median_ms "$out/msgbase.json" 2)
-report_ms=$(nth_median_ms "$out/msgbase.json" 3)
-bare_ms=$(nth_median_ms "$out/msgbase-none.json" 1)
 deleted=$(grep -a 'messages deleted' "$bbs/REPORT.TXT" | tr -d '\r')
-echo "msgbase cleanup: median $cleanup_ms ms, cat MSGHDR+MSGIDX $cat_ms ms," \
-     "ratio $(awk -v a="$cleanup_ms" -v b="$cat_ms" 'BEGIN {printf "%.2f", a / b}') (goal: 3);" \
-     "with a report file $report_ms ms (ratio" \
-     "$(awk -v a="$report_ms" -v b="$cat_ms" 'BEGIN {printf "%.2f", a / b}'));" \
-     "same run without a base $bare_ms ms; ${deleted:-no deletion count in the report}"
+[ -n "$deleted" ] || echo "msgbase: no deletion count in the report" >&2
+row msgbase 32767 quorvane "$cleanup_ms" "$cat_ms" "x cat <= 3"
+row msgbase 32767 "cat MSGHDR MSGIDX" "$cat_ms" "$cat_ms"
+row msgbase 32767 "quorvane with REPORT" "$(nth_median_ms "$out/msgbase.json" 3)" "$cat_ms"
+row msgbase 32767 "quorvane without a base" "$(median_ms "$out/msgbase-none.json")" "$cat_ms"

@@ -6,4 +6,4 @@ printf 'MAXLEVEL 10\r\n' > "$bbs/QUORVANE.CTL"
 : > "$bbs/FLSEARCH.CTL"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 20 --runs 300 \
    --export-json "$out/startup.json" "$top/build/quorvane" > /dev/null)
-echo "startup: median $(median_ms "$out/startup.json") ms (goal: 5 ms)"
+row startup 1 quorvane "$(median_ms "$out/startup.json")" "" "<= 5 ms" "$(peak_rss_kb "$bbs" "$bin")"

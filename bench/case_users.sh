@@ -25,8 +25,10 @@ cp "$bbs/USERS.ORIG" "$bbs/USERS.BBS"
 left=$(($(stat -c %s "$bbs/USERS.BBS") / 158))
 read -r users_ms base_ms copy_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' \
   "$out/users.json" | awk '{ printf "%.3f ", $1 * 1000 } END { print "" }')
-ratio=$(awk -v a="$users_ms" -v b="$copy_ms" 'BEGIN { printf "%.2f", a / b }')
-net=$(awk -v a="$users_ms" -v z="$base_ms" -v b="$copy_ms" 'BEGIN { printf "%.2f", (a - z) / b }')
-echo "users: run median $users_ms ms, same run without user jobs $base_ms ms," \
-  "cp median $copy_ms ms; marking + purge = $net x cp (goal: 3), whole run = $ratio x cp;" \
-  "$left callers left (want 90000)"
+[ "$left" -eq 90000 ] || echo "users: $left callers left, not 90000" >&2
+# The goal is the user jobs' own share: the run less the run without them.
+net_ms=$(awk -v a="$users_ms" -v z="$base_ms" 'BEGIN { printf "%.3f", a - z }')
+row users 100000 quorvane "$users_ms" "$copy_ms" "" "$(peak_rss_kb "$bbs" "$bin")"
+row users 100000 "quorvane without user jobs" "$base_ms" "$copy_ms"
+row users 100000 "user jobs alone" "$net_ms" "$copy_ms" "x cp <= 3"
+row users 100000 cp "$copy_ms" "$copy_ms"

@@ -5,14 +5,15 @@
 # 16 bits wide, so MSGTXT.BBS holds at most 65,536 blocks: the messages share
 # 8191 texts of 8 blocks, each ending in the greetings' tear line. Board 1
 # holds greetings, every other one received; the rest is echomail.
-#   usage: gen_msgbase_bench.sh DIR     (QUORVANE_FIXTURE: the fixture writer)
+#   usage: gen_msgbase_bench.sh DIR [BOARDS]   (BOARDS: how many the messages
+#   take turns on, 200 unless given; QUORVANE_FIXTURE: the fixture writer)
 # The fixture lines are made a column or a text at a time by seq, sed and
 # paste: a shell loop over 32,767 messages would take a second or more.
 set -eu -o pipefail
 export LC_ALL=C
 dir=$1
 messages=32767
-boards=200
+boards=${2:-200}
 span_days=120
 texts=8191
 blocks_per_text=8
@@ -21,7 +22,8 @@ blocks_per_text=8
 # 1900) and the tear line, 1924 characters in 8 blocks. sed puts t for each &.
 texts_lines() {
   local text
-  printf -v text 'Line %2d of text &: the quick brown fox jumps over the lazy dog.\\\\r\\\\n' {1..28}
+  local line='Line %2d of text &: the quick brown fox jumps over the lazy dog.\\\\r\\\\n'
+  printf -v text "$line" {1..28}
   seq -f '%4g' 0 $((texts - 1)) |
     sed "s/.*/text text=\"$text\\\\r\\\\n--- Quorvane 1.0\\\\r\\\\n\"/"
 }
@@ -30,12 +32,12 @@ texts_lines() {
 # (its date in the local time of today less that many days) and points at
 # text i mod 8191.
 boards_column() {  # subject's end, board, attributes and addressee
-  local round first pairs=()
+  local b round first rest pairs=()
   for ((b = 2; b <= boards; b++)); do pairs+=("$b" "$b"); done
   for ((first = 0, round = 0; first < messages; first += boards, round++)); do
     printf 'on board 1" board=1 attributes=%d to="New Caller %d"\n' \
       $((round % 2 == 0 ? 8 | 16 : 8)) "$first"
-    local rest=$((messages - first < boards ? messages - first - 1 : boards - 1))
+    rest=$((messages - first < boards ? messages - first - 1 : boards - 1))
     ((rest == 0)) || printf 'on board %d" board=%d attributes=0 to=All\n' "${pairs[@]:0:2 * rest}"
   done
 }
@@ -44,7 +46,8 @@ dates_column() {
   now=$(date +%s)
   mapfile -t dates < <(for ((k = 0; k < span_days; k++)); do
     echo "@$((now - (span_days - k) * 86400))"; done | date -f - +%m-%d-%y)
-  for ((k = 0; k < 300; k++)); do blank+=(''); done
+  # printf repeats its format once per argument: one line per message of the day.
+  for ((k = 0; k < 300; k++)); do blank+=(''); done  # a day has at most 274
   for ((k = 0; k < span_days; k++)); do
     start=$(((k * messages + span_days - 1) / span_days))
     end=$((((k + 1) * messages + span_days - 1) / span_days))
@@ -52,7 +55,7 @@ dates_column() {
   done
 }
 first_column() {
-  local cycle
+  local k cycle
   cycle=($(seq 0 $blocks_per_text $(((texts - 1) * blocks_per_text))))
   for ((k = 0; k + texts <= messages; k += texts)); do printf 'first=%d\n' "${cycle[@]}"; done
   printf 'first=%d\n' "${cycle[@]:0:messages % texts}"

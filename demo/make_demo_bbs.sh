@@ -14,8 +14,12 @@ mkdir -p "$target"
 done
 # Binary files of the other programs are written by generator scripts from
 # the readable field values inside them, through the fixture writer.
-export QUORVANE_FIXTURE=${QUORVANE_FIXTURE:-$(cd "$(dirname "$0")/.." && pwd)/build/quorvane_fixture}
-[ -x "$QUORVANE_FIXTURE" ] || { echo "$QUORVANE_FIXTURE missing: build first (tools/build.sh)" >&2; exit 1; }
+top=$(cd "$(dirname "$0")/.." && pwd)
+export QUORVANE_FIXTURE=${QUORVANE_FIXTURE:-$top/build/quorvane_fixture}
+if [ ! -x "$QUORVANE_FIXTURE" ]; then
+  echo "$QUORVANE_FIXTURE missing: build first (tools/build.sh)" >&2
+  exit 1
+fi
 for gen in "$(dirname "$0")"/gen_*.sh; do
   [ -e "$gen" ] && bash "$gen" "$target"
 done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian (as root), unless present.
+# Installs what building, testing and fuzzing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime perl crashmail binkd groff-base mandoc)
-[ "${1:-}" = "--bench" ] && packages+=(hyperfine)
+packages=(cmake g++ make libgtest-dev faketime perl crashmail binkd groff-base mandoc clang)
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine gnuplot-nox time)
 # Building and checking the Debian package.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev lintian)
 missing=()

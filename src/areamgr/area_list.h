@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -19,12 +21,33 @@ struct RunContext;
 inline constexpr char kAreasFile[] = "AREAS.BBS";
 inline constexpr size_t kMaxAreaName = 20;
 
+// Where each netname and each node stands, so that a request's lookups do
+// not read every line again: upper-cased netname -> the area lines of that
+// name, node text ("2/5") -> the area lines with a netname that list it; each
+// in ascending line order (0-based).
+struct AreaIndex {
+  std::unordered_map<std::string, std::vector<size_t>> by_name;
+  std::unordered_map<std::string, std::vector<size_t>> by_node;
+};
+
 // Every line of the file in file order, never cut: the list has no line limit,
-// so no line of a large file is dropped when it is written back.
+// so no line of a large file is dropped when it is written back. Lines are
+// changed through SetAreaLines, SetAreaLine and AddAreaLine, which keep the
+// index and, between MarkAreaList and RollBackAreaList, the old lines.
 struct AreaList {
   std::vector<std::string> Lines;
   bool Loaded = false;
+  AreaIndex index;
+  size_t marked_size = 0;                             // lines when marked
+  std::vector<std::pair<size_t, std::string>> undo;  // old text of changed lines
 };
+
+void SetAreaLines(AreaList* areas, std::vector<std::string> lines);
+void SetAreaLine(AreaList* areas, size_t line, std::string text);  // 1-based
+void AddAreaLine(AreaList* areas, std::string text);
+// The list as it is now is what RollBackAreaList goes back to.
+void MarkAreaList(AreaList* areas);
+void RollBackAreaList(AreaList* areas);
 
 // One blank-separated word of a line and where it starts.
 struct LineWord {
@@ -52,6 +75,11 @@ void SaveAreaList(RunContext& run, const AreaList& areas);
 // 1-based number of the first area line whose netname equals name (both
 // upper-cased), 0 when there is none. A line without a netname never matches.
 size_t FindArea(const AreaList& areas, std::string_view name);
+// The board of the first line with a board number whose netname is name
+// (upper-cased already); nothing when there is none.
+std::optional<long> FindBoard(const AreaList& areas, std::string_view upper_name);
+// 0-based numbers of the area lines with a netname that list node_text, in order.
+const std::vector<size_t>& LinesListing(const AreaList& areas, const std::string& node_text);
 
 enum class NodeListing { kNotListed, kListedInFull, kListedShort };
 struct NodePlace {

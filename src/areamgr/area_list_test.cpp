@@ -4,6 +4,7 @@
 
 #include "areamgr/testing/areamgr_fixture.h"
 #include "platform/fault_platform.h"
+#include "util/text.h"
 
 namespace quorvane {
 namespace {
@@ -42,15 +43,85 @@ TEST(FindNodeTest, WholeEntriesInFullAndShort) {
 
 TEST(FindAreaTest, NumberedAndPassedThroughLinesOnly) {
   AreaList areas;
-  areas.Lines = {"My origin line 2/1", "; 5 ECHO comment", "", "12 Echo 2/5", "P ECHO 2/1",
-                 "p PASSED", "X ECHO", "3 ECHO 2/9", "5", "P  "};
+  SetAreaLines(&areas, {"My origin line 2/1", "; 5 ECHO comment", "", "12 Echo 2/5",
+                        "P ECHO 2/1", "p PASSED", "X ECHO", "3 ECHO 2/9", "5", "P  "});
   EXPECT_EQ(FindArea(areas, "echo"), 4u);
   EXPECT_EQ(FindArea(areas, "passed"), 6u);
   EXPECT_EQ(FindArea(areas, "ORIGIN"), 0u);
   EXPECT_EQ(FindArea(areas, "COMMENT"), 0u);
   EXPECT_EQ(FindArea(areas, ""), 0u);
-  areas.Lines = {"P ECHO 2/1"};
+  SetAreaLines(&areas, {"P ECHO 2/1"});
   EXPECT_EQ(FindArea(areas, "echo"), 1u);
+}
+
+TEST(FindAreaTest, BoardOfTheFirstNumberedLineOfTheName) {
+  AreaList areas;
+  SetAreaLines(&areas, {"P ECHO 2/1", "7 Echo 2/5", "9 ECHO", "1234567 BIG", "3"});
+  EXPECT_EQ(FindBoard(areas, "ECHO"), 7);
+  EXPECT_EQ(FindBoard(areas, "BIG"), 1000000);
+  EXPECT_EQ(FindBoard(areas, "OTHER"), std::nullopt);
+  EXPECT_EQ(FindBoard(areas, ""), std::nullopt);
+}
+
+// The lines listing a node, read from every line as FindNode reads it.
+std::vector<size_t> ListingByReading(const AreaList& areas, const std::string& node) {
+  std::vector<size_t> lines;
+  for (size_t i = 0; i < areas.Lines.size(); ++i) {
+    const std::string& line = areas.Lines[i];
+    if (IsAreaLine(line) && !NetNameOf(line).empty() &&
+        FindNode(line, node).listing != NodeListing::kNotListed) {
+      lines.push_back(i);
+    }
+  }
+  return lines;
+}
+
+// The index answers as reading every line would, after each change and after
+// a roll-back, which also gives back the lines as they were when marked.
+TEST(AreaIndexTest, FollowsChangesAndRollBack) {
+  const std::vector<std::string> start = {
+      "Origin 2/5", "1 ECHO 2/5 7 3/1", "P PASSED 2/ 7", "2 OTHER 3/1 2/5 5", "3 2/5", "4 LAST 7 2/9"};
+  const std::vector<std::string> nodes = {"2/5", "2/7", "3/1", "3/5", "2/9", "/7", "2/"};
+  const std::vector<std::string> names = {"ECHO", "passed", "OTHER", "2/5", "LAST", "NEW", "ORIGIN"};
+  AreaList areas;
+  auto expect_agrees = [&](const char* when) {
+    for (const std::string& node : nodes) {
+      EXPECT_EQ(LinesListing(areas, node), ListingByReading(areas, node)) << when << " " << node;
+    }
+    for (const std::string& name : names) {
+      size_t want = 0;
+      for (size_t i = 0; i < areas.Lines.size() && want == 0; ++i) {
+        std::string_view net_name = NetNameOf(areas.Lines[i]);
+        if (IsAreaLine(areas.Lines[i]) && !net_name.empty() && UpperText(net_name) == UpperText(name)) {
+          want = i + 1;
+        }
+      }
+      EXPECT_EQ(FindArea(areas, name), want) << when << " " << name;
+    }
+  };
+  SetAreaLines(&areas, start);
+  expect_agrees("loaded");
+  MarkAreaList(&areas);
+  SetAreaLine(&areas, 2, "1 ECHO 2/5 3/1");
+  SetAreaLine(&areas, 2, "1 ECHO 2/5 9 3/1 5");
+  SetAreaLine(&areas, 3, "P PASSED 2/ 7 3/5");
+  SetAreaLine(&areas, 6, "4 RENAMED 7 2/9");
+  AddAreaLine(&areas, "P NEW 2/7 3/5");
+  AddAreaLine(&areas, "P ECHO 2/9");
+  SetAreaLine(&areas, 7, "P NEW 3/5");
+  expect_agrees("changed");
+  EXPECT_EQ(FindArea(areas, "ECHO"), 2u);
+  RollBackAreaList(&areas);
+  EXPECT_EQ(areas.Lines, start);
+  expect_agrees("rolled back");
+  // A roll-back goes back to the latest mark only.
+  SetAreaLine(&areas, 1, "Origin 2/6");
+  MarkAreaList(&areas);
+  AddAreaLine(&areas, "5 MORE 2/5");
+  RollBackAreaList(&areas);
+  EXPECT_EQ(areas.Lines[0], "Origin 2/6");
+  EXPECT_EQ(areas.Lines.size(), start.size());
+  expect_agrees("second mark");
 }
 
 class AreaFileTest : public AreaManagerFixture {};

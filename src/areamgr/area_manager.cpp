@@ -1,5 +1,6 @@
 #include "areamgr/area_manager.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "areamgr/passwords.h"
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
+#include "netmail/busy_flag.h"
 #include "run/run_context.h"
 #include "netmail/stamps.h"
 #include "util/coding.h"
@@ -67,8 +69,24 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
       return Outcome::kStop;
     }
   }
+  MarkAreaList(&session.areas);  // what a fatal stop in this request goes back to
 
-  if (StartsWithRobotName(msg.FromName)) HubMessage(session);
+  const bool from_robot = StartsWithRobotName(msg.FromName);
+  // A rescan writes the sender's packet: only while no other program (the
+  // mailer in a session with him) holds his busy flag. Otherwise the whole
+  // request waits, unmarked, for the next run.
+  std::optional<NodeBusyFlag> flag;
+  if (!from_robot && !run.settings.OUTBOUND.empty() && AsksForRescan(msg)) {
+    flag.emplace(run, msg.OriginNet, msg.OriginNode);
+    if (!flag->taken()) {
+      const std::string text =
+          "Node " + session.sender + " is busy: its request is left for the next run";
+      run.dos.ConsoleLine(text);
+      ReportLine(run, text);
+      return Outcome::kGoOn;
+    }
+  }
+  if (from_robot) HubMessage(session);
   else AnswerRequest(session);
 
   if (!session.state.NewPassword.empty()) {
@@ -92,15 +110,17 @@ bool SamePasswords(const std::vector<PasswordEntry>& a, const std::vector<Passwo
   return true;
 }
 
-// One file as one unit: the reply, the notices, the received mark, AREAS.BBS
-// and the control file's passwords reach the disk together, so no node is
-// told of a change that was not stored. A unit that cannot be written leaves
-// the request as it was, for the next run, and says so.
+// One file as one unit: the reply, the notices, the received mark, the
+// rescan packet, AREAS.BBS and the control file's passwords reach the disk
+// together, so no node is told of a change that was not stored. A unit that
+// cannot be written leaves the request as it was, for the next run, and
+// names the file.
 Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
   RunContext& run = session.run;
   std::vector<PasswordEntry>& table = run.settings.PasswordList;
-  const AreaList areas_before = session.areas;
   const std::vector<PasswordEntry> passwords_before = table;
+  const bool was_loaded = session.areas.Loaded;
+  if (was_loaded) MarkAreaList(&session.areas);
   run.dos.BeginUnit("the area manager's request " + path);
   run.dos.ClearRefusedWrite();
   Outcome outcome;
@@ -114,10 +134,11 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
     run.dos.AbandonUnit();
     return outcome;
   }
+  const AreaList& areas = session.areas;
   bool passwords_changed = !SamePasswords(table, passwords_before);
   // Saved with the first request that reads it, and with every request that changes it.
-  bool save_areas = session.areas.Loaded &&
-                    (!areas_before.Loaded || session.areas.Lines != areas_before.Lines);
+  bool save_areas = areas.Loaded && (!was_loaded || !areas.undo.empty() ||
+                                     areas.Lines.size() != areas.marked_size);
   if (save_areas) SaveAreaList(run, session.areas);
   if (passwords_changed) RewritePasswordLines(run);
   bool stored = false;
@@ -133,7 +154,8 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
   }
   DropIoError(run, "what failed in the unit is named above; the next request starts clean");
   if (!stored) {
-    session.areas = areas_before;
+    if (!was_loaded) session.areas = AreaList{};
+    else if (session.areas.Loaded) RollBackAreaList(&session.areas);
     table = passwords_before;
   }
   return outcome;

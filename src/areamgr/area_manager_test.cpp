@@ -5,6 +5,7 @@
 #include "areamgr/requests.h"
 #include "areamgr/testing/areamgr_fixture.h"
 #include "msgbase/testing/base_fixture.h"
+#include "platform/dos_names.h"
 
 namespace quorvane {
 namespace {
@@ -378,6 +379,32 @@ TEST_F(RescanRequestTest, RescanLinesFillTheTable) {
                     {"You are getting a RESCAN of the following:", "ECHO", "OTHER"}, kClosing}));
   EXPECT_EQ(Exported("ECHO"), 4u);   // more asked for than there are
   EXPECT_EQ(Exported("OTHER"), 5u);  // the later line wins
+}
+
+// A rescan writes the sender's packet: while the mailer holds his busy flag
+// the request waits whole, unanswered and unmarked, for the next run; other
+// requests are answered meanwhile.
+TEST_F(RescanRequestTest, BusyNodeLeavesItsRescanRequestForTheNextRun) {
+  platform.PutFile("C:\\OUT\\00020009.OUT", "old packet");
+  platform.PutFile("C:\\OUT\\00020009.bsy", "", PackDosTime({1989, 12, 4, 9, 29, 0}));
+  PutRequest("1.MSG", From(9, "SECRET", {"+OTHER", "RESCAN ECHO 2"}));
+  PutRequest("2.MSG", From(5, "FIVE", {"AREAS"}));
+  Run();
+  EXPECT_EQ(platform.Contents("C:\\OUT\\00020009.OUT"), "old packet");
+  EXPECT_EQ(Message("1.MSG")->Attributes & NetReceivedBit, 0);
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"}));  // the answer to 2/5 only
+  EXPECT_EQ(Message("3.MSG")->DestinationNode, 5);
+  EXPECT_NE(platform.console().find("Node 2/9 is busy: its request is left for the next run\n"),
+            std::string::npos);
+  EXPECT_NE(Areas().find("\r\n2 OTHER\r\n"), std::string::npos);  // the join waits too
+
+  platform.Erase("C:\\OUT\\00020009.bsy");
+  Run();
+  EXPECT_EQ(Message("1.MSG")->Attributes & NetReceivedBit, NetReceivedBit);
+  EXPECT_EQ(Message("4.MSG")->DestinationNode, 9);
+  EXPECT_EQ(Exported("ECHO"), 2u);
+  EXPECT_NE(Areas().find("\r\n2 OTHER 2/9\r\n"), std::string::npos) << Areas();
+  EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
 }
 
 TEST_F(RescanRequestTest, NoOutboundDirectoryNoRescan) {

@@ -85,7 +85,7 @@ TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
 
   testing_crash::CrashSteps steps{[&](MemoryPlatform& m) { Install(m, both); },
                                   [&](Platform& p) { RunOn(p); },
-                                  {after_first}};
+                                  {after_first}, ""};
   EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
 }
 

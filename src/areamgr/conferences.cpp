@@ -60,7 +60,7 @@ void ConferenceCommand(AreaSession& session, std::string_view word) {
 
 void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNotice notice) {
   RunContext& run = session.run;
-  std::string& text = session.areas.Lines[line - 1];
+  std::string text = session.areas.Lines[line - 1];
   const std::string& sender = session.sender;
   if (FindNode(text, sender).listing == NodeListing::kNotListed) {
     run.dos.ConsoleLine(sender + " has joined " + std::string(name));
@@ -69,13 +69,14 @@ void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNoti
     // Lines are not cut at 255: a cut would drop the entries at the line's end.
     if (end != std::string_view::npos) text.insert(end, " " + sender.substr(slash + 1));
     else text += " " + sender;
+    SetAreaLine(&session.areas, line, std::move(text));
   }
   if (notice == JoinNotice::kNotify) Notify(session, "Conference " + Quoted(name) + " added.");
 }
 
 void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
   RunContext& run = session.run;
-  std::string& text = session.areas.Lines[line - 1];
+  std::string text = session.areas.Lines[line - 1];
   NodePlace place = FindNode(text, session.sender);
   if (place.listing == NodeListing::kNotListed) return;
   ReportLine(run, session.sender + " has left " + std::string(name));
@@ -85,6 +86,7 @@ void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
   if (next_word == std::string::npos) next_word = text.size();
   if (place.listing == NodeListing::kListedShort) {
     text.erase(place.position, next_word - place.position);
+    SetAreaLine(&session.areas, line, std::move(text));
     return;
   }
   size_t next_end = text.find(' ', next_word);
@@ -98,6 +100,7 @@ void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
     size_t node_start = text.find('/', place.position) + 1;
     text.erase(node_start, entry_end - node_start);
   }
+  SetAreaLine(&session.areas, line, std::move(text));
   Notify(session, "Conference " + Quoted(name) + " dropped.");
   session.state.NotifyNeeded = true;
 }

@@ -16,7 +16,7 @@ class ConferenceTest : public AreaManagerFixture {
   std::unique_ptr<AreaSession> Session(const std::vector<std::string>& lines,
                                        std::string sender = "2/9") {
     auto session = std::make_unique<AreaSession>(run);
-    session->areas.Lines = lines;
+    SetAreaLines(&session->areas, lines);
     session->areas.Loaded = true;
     session->sender = sender;
     session->request->DestinationNet = 2;

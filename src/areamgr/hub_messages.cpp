@@ -132,7 +132,7 @@ void HandleAnswer(AreaSession& session, const std::string& order, const std::str
     } else {
       std::string added = "P " + name + " " + session.sender;
       if (ParseNodeText(hops.last)) added += " " + hops.last;
-      session.areas.Lines.push_back(added);
+      AddAreaLine(&session.areas, std::move(added));
     }
   }
   if (path.size() < kShortestPath) {

@@ -102,13 +102,7 @@ void RescanCommand(AreaSession& session, const std::string& taken) {
   }
   std::optional<long> count = DecimalNumber(WordAt(taken, kRescanNameAt + word.size() + 1));
   if (!count) return;
-  std::optional<long> board;
-  for (const std::string& line : session.areas.Lines) {
-    board = BoardNumber(line);
-    std::string_view net_name = NetNameOf(line);
-    if (board && !net_name.empty() && UpperText(net_name) == netname) break;
-    board.reset();
-  }
+  std::optional<long> board = FindBoard(session.areas, netname);
   // Boards outside 1-200 have no entry in the counters or the table.
   if (!board || !IsBoard(static_cast<int>(std::min(*board, 1000L)))) {
     Reply(session, "THE NETNAME \"" + netname + "\" IS UNKNOWN");
@@ -156,10 +150,8 @@ void EndReply(AreaSession& session) {
   Notify(session, "Here follows a list of the conferences to which " + session.sender +
                       " is currently linked:");
   Notify(session, "");
-  for (const std::string& line : session.areas.Lines) {
-    std::string_view name = NetNameOf(line);
-    if (!IsAreaLine(line) || name.empty()) continue;
-    if (FindNode(line, session.sender).listing == NodeListing::kNotListed) continue;
+  for (size_t line : LinesListing(session.areas, session.sender)) {
+    std::string_view name = NetNameOf(session.areas.Lines[line]);
     Reply(session, name);
     Notify(session, name);
   }
@@ -197,6 +189,17 @@ RequestLineKind KindOfRequestLine(std::string_view line) {
   if (line.starts_with("---")) return RequestLineKind::kEnd;
   if (UpperText(line.substr(0, kOriginStart.size())) == kOriginStart) return RequestLineKind::kEnd;
   return RequestLineKind::kCommand;
+}
+
+bool AsksForRescan(const NetmailMessage& request) {
+  for (int16_t i = 0; i < request.LineCount; ++i) {
+    RequestLineKind kind = KindOfRequestLine(request.Lines[i]);
+    if (kind == RequestLineKind::kEnd) break;
+    if (kind == RequestLineKind::kCommand && TakeRequestLine(request.Lines[i]).starts_with("RESCAN")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void AnswerRequest(AreaSession& session) {

@@ -20,6 +20,10 @@ std::string TakeRequestLine(std::string_view line);
 enum class RequestLineKind { kCommand, kKludge, kEnd };
 RequestLineKind KindOfRequestLine(std::string_view line);
 
+// Whether the request has a RESCAN line among its commands: answering it
+// writes the sender's mail packet in the outbound.
+bool AsksForRescan(const NetmailMessage& request);
+
 // Builds and writes the reply to the session's request, and the notification
 // text (written by the caller when a leave needs it). Ends the run through
 // FatalError when a rescan finds no MSGINFO.BBS.

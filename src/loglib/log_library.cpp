@@ -1,7 +1,11 @@
 #include "loglib/log_library.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
+#include "loglib/cut_journal.h"
 #include "loglib/log_reader.h"
 #include "util/dates.h"
 
@@ -12,6 +16,13 @@ namespace {
 constexpr char kSystemLog[] = "SYSTEM.LOG";
 constexpr char kNothingToDo[] = "Nothing to do for LOGLIB";
 constexpr size_t kCopyBlock = 64 * 1024;
+// Library lines are gathered into writes of this size.
+constexpr size_t kWriteBlock = 16 * kRecordWindowSize;
+constexpr std::string_view kTemporaryPrefix = ".quorvane-";
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 // Closes a file that was only read. A failure of that loses nothing and is
 // not taken for a failure of the cut; a code recorded before stays.
@@ -27,48 +38,107 @@ void Announce(Dos& dos, std::string_view log_name, const LogPeriod& period) {
   dos.ConsoleLine("from " + period.PeriodStart + " to " + period.PeriodEnd + " (not included)");
 }
 
-// Opens the library file as a replacement that starts with what the file
-// already holds, so that a period cut into the same name before is kept and
-// a failure leaves the old file whole. A file that exists but cannot be read
-// is not replaced: the failure is recorded instead.
-void OpenLibrary(Dos& dos, TextFile& library, const std::string& name) {
-  RecordFile old;
-  dos.OpenRecords(old, name, 1, OpenMode::kRead);
-  int16_t code = dos.TakeFileError();
-  if (code != kNoError && code != kFileNotFound) {
-    dos.RecordFileError(code);
-    return;
+// The dates of lines, kept for the columns they were read from: the lines of
+// one day share them, and most lines are read in no other way.
+class LineDates {
+ public:
+  LineDates(LogType type, std::string today) : type_(type), today_(std::move(today)) {
+    switch (type) {
+      case LogType::kSystem: first_ = 0, count_ = 9; break;     // DD-Mon-YY
+      case LogType::kBinkley:
+      case LogType::kFrontDoor: first_ = 2, count_ = 6; break;  // DD Mon, after the status
+      case LogType::kDBridge: first_ = 0, count_ = 8; break;    // MM/DD/YY
+    }
   }
-  dos.CreateText(library, name);
-  if (code == kFileNotFound) return;
+  const std::string& Of(std::string_view line) {
+    if (line.size() < first_ + count_) {
+      short_date_ = LineDate(type_, line, today_);
+      return short_date_;
+    }
+    std::string_view columns = line.substr(first_, count_);
+    for (Slot& slot : slots_) {
+      if (slot.used && slot.columns == columns) return slot.date;
+    }
+    Slot& slot = slots_[next_];
+    next_ = (next_ + 1) % slots_.size();
+    slot.used = true;
+    slot.columns.assign(columns);
+    slot.date = LineDate(type_, line, today_);
+    return slot.date;
+  }
 
-  std::string block;
-  char last = '\n';
-  // New lines go over the DOS end mark (every Ctrl-Z at the very end, which
-  // may reach back into an earlier block), and never onto an unfinished last line.
-  size_t held_ctrl_z = 0;
-  for (uint64_t left = dos.RecordCount(old); left > 0 && dos.file_error() == kNoError;) {
-    block.resize(static_cast<size_t>(std::min<uint64_t>(left, kCopyBlock)));
-    size_t got = dos.ReadBlock(old, {reinterpret_cast<uint8_t*>(block.data()), block.size()});
+ private:
+  struct Slot {
+    bool used = false;
+    std::string columns, date;
+  };
+  LogType type_;
+  std::string today_;
+  size_t first_ = 0, count_ = 0;
+  // A dated line and the undated ones between its kind: two suffice.
+  std::array<Slot, 2> slots_;
+  size_t next_ = 0;
+  std::string short_date_;
+};
+
+// Lines on their way into a library file, gathered into large writes.
+class LibraryWriter {
+ public:
+  explicit LibraryWriter(Dos& dos) : dos_(dos) { buffer_.reserve(kWriteBlock + kCopyBlock); }
+  RecordFile& file() { return file_; }
+  void Line(std::string_view line) {
+    buffer_.append(line);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= kWriteBlock) Flush();
+  }
+  void Flush() {
+    if (!buffer_.empty() && file_.is_open()) dos_.WriteBlock(file_, AsBytes(buffer_));
+    buffer_.clear();
+  }
+  // Commits the file: synced and put in place of the old one.
+  void Close() {
+    Flush();
+    dos_.Close(file_);
+  }
+  void Abandon() {
+    buffer_.clear();
+    dos_.Abandon(file_);
+  }
+
+ private:
+  Dos& dos_;
+  RecordFile file_;
+  std::string buffer_;
+};
+
+// Opens the library file as a replacement that starts with what the file
+// already holds (before its end mark), so that a period cut into the same
+// name before is kept and a failure leaves the old file whole. A file that
+// exists but cannot be read is not replaced: the failure is recorded instead.
+void OpenLibrary(Dos& dos, LibraryWriter& library, const LibraryBefore& before) {
+  RecordFile old;
+  if (before.existed) {
+    dos.OpenRecords(old, before.name, 1, OpenMode::kRead);
+    if (!old.is_open()) return;
+  }
+  dos.OpenRecords(library.file(), before.name, 1, OpenMode::kReplace);
+  if (!before.existed) return;
+  // Ctrl-Z bytes with text after them are text; the end mark is left out.
+  std::vector<uint8_t> block(kCopyBlock);
+  uint8_t last = '\n';
+  for (uint64_t left = before.keep; left > 0 && dos.file_error() == kNoError;) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+    size_t got = dos.ReadBlock(old, {block.data(), want});
     if (got == 0) {
       dos.RecordFileError(kReadPastEnd);  // shorter than its size said: never lose its end
       break;
     }
     left -= got;
-    block.resize(got);
-    size_t text = block.find_last_not_of(kCtrlZ);
-    if (text == std::string::npos) {
-      held_ctrl_z += got;
-      continue;
-    }
-    // Ctrl-Z bytes with text after them are text.
-    if (held_ctrl_z > 0) dos.Write(library, std::string(held_ctrl_z, kCtrlZ));
-    held_ctrl_z = got - (text + 1);
-    block.resize(text + 1);
-    last = block.back();
-    dos.Write(library, block);
+    last = block[got - 1];
+    dos.WriteBlock(library.file(), {block.data(), got});
   }
-  if (last != '\n' && last != '\r') dos.Write(library, "\r\n");
+  // New lines never go onto an unfinished last line.
+  if (last != '\n' && last != '\r') library.Line("");
   CloseReadOnly(dos, old);
 }
 
@@ -76,7 +146,7 @@ void OpenLibrary(Dos& dos, TextFile& library, const std::string& name) {
 // from offset on.
 void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, TextFile& rest, uint64_t offset) {
   reader.Seek(offset);
-  std::string line;
+  std::string_view line;
   uint64_t at = 0;
   while (reader.Next(&line, &at)) dos.WriteLine(rest, line);
   bool complete = dos.file_error() == kNoError;
@@ -108,30 +178,108 @@ void StopBeforeWriting(RunContext& run, RecordFile& log, std::string_view log_na
   NoteFailure(run, code);
 }
 
+// The first bytes of the log, by which a journal knows it again.
+std::string LogHead(Dos& dos, RecordFile& log, uint64_t text_end) {
+  std::string head(static_cast<size_t>(std::min<uint64_t>(text_end, kCutJournalHeadBytes)), '\0');
+  dos.Seek(log, 0);
+  size_t got = dos.ReadBlock(log, {reinterpret_cast<uint8_t*>(head.data()), head.size()});
+  head.resize(got);
+  return head;
+}
+
+// The directory part of a DOS path, with its separator; empty for none.
+std::string DirectoryOf(std::string_view path) {
+  size_t end = path.find_last_of("\\:");
+  return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
+}
+
+// Erases the temporary files that a crash in the middle of replacing a file
+// leaves in a directory (hidden, named .quorvane-XXXXXX).
+void EraseTemporaries(Dos& dos, const std::string& directory) {
+  std::vector<DirEntry> entries;
+  if (dos.FindFiles(directory + "*.*", kAttrHidden, &entries) != kNoError) return;
+  for (const DirEntry& entry : entries) {
+    if (!entry.name.starts_with(kTemporaryPrefix) || (entry.attributes & kAttrDirectory)) continue;
+    dos.Erase(directory + entry.name);
+    dos.DropFileError("a temporary that cannot go loses nothing");
+  }
+}
+
+// Brings an interrupted cut of this log to a clean state: the unfinished
+// period's library file as it was before it, the temporaries gone. Gives the
+// offset to go on from (0 when there is nothing to resume); false when the
+// undoing failed, which leaves the journal for the next run.
+bool Recover(RunContext& run, const CutJournal& journal, RecordFile& log, uint64_t text_end,
+             const std::string& library_dir, std::string_view log_name, uint64_t* resume_at) {
+  Dos& dos = run.dos;
+  *resume_at = 0;
+  if (journal.file) UndoLibrary(dos, *journal.file);
+  if (int16_t code = dos.TakeFileError(); code != kNoError) {
+    ShowFailure(dos, log_name, code);
+    NoteFailure(run, code);
+    return false;
+  }
+  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
+  EraseTemporaries(dos, DirectoryOf(log_name));
+  // The BBS only appends: a log that still starts as it did is the one cut.
+  bool same_log = journal.done <= text_end && LogHead(dos, log, text_end) == journal.head &&
+                  dos.file_error() == kNoError;
+  dos.DropFileError("a log whose start cannot be read is not resumed");
+  if (same_log) *resume_at = journal.done;
+  const std::string told = "Resuming an interrupted cut of " + std::string(log_name);
+  dos.ConsoleLine(same_log && journal.done > 0 ? told + " after byte " + std::to_string(journal.done)
+                                                : "An interrupted cut of " + std::string(log_name) +
+                                                      " was complete");
+  ReportLine(run, same_log && journal.done > 0 ? told : "Interrupted cut of " + std::string(log_name) + " completed");
+  return true;
+}
+
 }  // namespace
 
 void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   Dos& dos = run.dos;
   const char period_letter = run.settings.LogLibPeriod;
   const std::string& library_dir = run.settings.LOGLIBDIR;
-  const uint16_t run_year = run.run_date.Year;
   const std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
 
   RecordFile log;
   dos.OpenRecords(log, log_name, 1, OpenMode::kRead);
   if (dos.TakeFileError() != kNoError) {
+    // A journal of this log stays: the log may be back in the next run.
     dos.ConsoleLine(std::string(log_name) + " not found --- Nothing to do for LOGLIB");
     return;
   }
   LogReader reader(dos, log);
-  std::string line, date;
+  const uint64_t text_end = reader.text_end();
+
+  // A cut of this log that a crash interrupted is first made whole.
+  uint64_t start = 0;
+  bool resumed = false;
+  std::optional<CutJournal> journal = ReadCutJournal(dos);
+  if (journal && journal->log == log_name) {
+    if (!Recover(run, *journal, log, text_end, library_dir, log_name, &start)) {
+      CloseReadOnly(dos, log);
+      return;
+    }
+    resumed = start > 0;
+    if (!resumed) EraseCutJournal(dos);
+    if (int16_t code = dos.TakeFileError(); code != kNoError) {
+      StopBeforeWriting(run, log, log_name, code);
+      return;
+    }
+  }
+  CutJournal state{std::string(log_name), LogHead(dos, log, text_end), start, std::nullopt};
+
+  reader.Seek(start);
+  std::string_view line;
+  std::string date;
   uint64_t at = 0;
   bool found = reader.Next(&line, &at);
-  if (!found && dos.file_error() == kNoError) {
+  if (!found && dos.file_error() == kNoError && !resumed) {
     CloseReadOnly(dos, log);  // an empty log
     return;
   }
-  while (found && (date = LineDate(type, line, run_year)).empty()) found = reader.Next(&line, &at);
+  while (found && (date = LineDate(type, line, today)).empty()) found = reader.Next(&line, &at);
   const bool last_line = found && reader.AtEnd();
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
     StopBeforeWriting(run, log, log_name, code);
@@ -139,7 +287,8 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   }
   LogPeriod period;
   if (found) period = PeriodOf(period_letter, type, date, library_dir);
-  if (!found || last_line || period.PeriodEnd > today) {
+  const bool nothing_to_cut = !found || last_line || period.PeriodEnd > today;
+  if (nothing_to_cut && !resumed) {
     dos.ConsoleLine(kNothingToDo);
     CloseReadOnly(dos, log);
     return;
@@ -153,56 +302,93 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     return;
   }
 
-  // Lines ahead of the first dated one go with its period.
-  reader.Seek(0);
-  uint64_t period_at = 0;  // where the period being written starts in the log
-  bool unfinished = false;
-  Announce(dos, log_name, period);
-  TextFile library;
-  OpenLibrary(dos, library, period.LibraryName);
-  while (dos.file_error() == kNoError && reader.Next(&line, &at)) {
-    date = LineDate(type, line, run_year);
-    if (date.empty() || date < period.PeriodEnd) {
-      dos.WriteLine(library, line);
-      continue;
-    }
-    dos.Close(library);
-    if (dos.file_error() != kNoError) break;
-    period_at = at;
-    period = PeriodOf(period_letter, type, date, library_dir);
-    if (period.PeriodEnd > today) {
-      unfinished = true;
-      break;
-    }
+  // Each period is a unit: the journal names its library file's state before
+  // the file is replaced, and the next period's journal commits it. Lines
+  // ahead of the first dated one go with its period.
+  LineDates dates(type, today);
+  LibraryWriter library(dos);
+  uint64_t period_at = start;  // where the period being written starts in the log
+  // What the journal on disk says: which periods are committed.
+  std::optional<CutJournal> durable;
+  if (resumed) durable = *journal;
+  bool unfinished = nothing_to_cut;
+  auto begin_period = [&](uint64_t period_start) {
     Announce(dos, log_name, period);
-    OpenLibrary(dos, library, period.LibraryName);
-    dos.WriteLine(library, line);
+    state.done = period_start;
+    state.file = InspectLibrary(dos, period.LibraryName);
+    if (dos.file_error() != kNoError) return;
+    WriteCutJournal(dos, state);
+    if (dos.file_error() != kNoError) return;
+    durable = state;
+    OpenLibrary(dos, library, *state.file);
+  };
+  reader.Seek(start);
+  if (!unfinished) {
+    begin_period(start);
+    while (dos.file_error() == kNoError && reader.Next(&line, &at)) {
+      const std::string& line_date = dates.Of(line);
+      if (line_date.empty() || line_date < period.PeriodEnd) {
+        library.Line(line);
+        continue;
+      }
+      library.Close();
+      if (dos.file_error() != kNoError) break;
+      period_at = at;
+      period = PeriodOf(period_letter, type, line_date, library_dir);
+      if (period.PeriodEnd > today) {
+        unfinished = true;
+        break;
+      }
+      begin_period(period_at);
+      library.Line(line);
+    }
+    if (library.file().is_open() && dos.file_error() == kNoError) library.Close();
   }
-  if (library.is_open() && dos.file_error() == kNoError) dos.Close(library);
 
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
-    // The periods before period_at are complete in their library files.
-    dos.Abandon(library);
-    if (period_at > 0) {
-      KeepFrom(dos, reader, log, rest, period_at);
-      dos.DropFileError("the first failure is the one to tell");
-    } else {
-      dos.Abandon(rest);
-      dos.Close(log);
-      dos.DropFileError("the first failure is the one to tell");
+    library.Abandon();
+    // The journal on disk tells which periods are committed: the one it
+    // names in hand is undone, and the log keeps every line from its start.
+    // Whatever fails here is left for the next run to make whole.
+    if (durable) {
+      if (durable->file) UndoLibrary(dos, *durable->file);
+      const bool undone = dos.TakeFileError() == kNoError;
+      if (undone && durable->done > 0) {
+        durable->file.reset();
+        WriteCutJournal(dos, *durable);
+        if (dos.TakeFileError() == kNoError) {
+          KeepFrom(dos, reader, log, rest, durable->done);
+          if (dos.TakeFileError() == kNoError) EraseCutJournal(dos);
+        }
+      } else if (undone) {
+        EraseCutJournal(dos);
+      }
     }
+    if (rest.is_open()) dos.Abandon(rest);
+    if (log.is_open()) dos.Close(log);
+    dos.DropFileError("the first failure is the one to tell; the journal keeps the rest");
     ShowFailure(dos, log_name, code);
     NoteFailure(run, code);
     return;
   }
-  if (unfinished) {
-    KeepFrom(dos, reader, log, rest, period_at);
-  } else {
-    // Every line of the log now lies in library files.
-    dos.Abandon(rest);
-    CloseReadOnly(dos, log);
-    dos.Erase(log_name);
+  // Every period before period_at is in its library file: the journal says
+  // so before the log changes, so that a crash after it undoes nothing.
+  state.done = unfinished ? period_at : text_end;
+  state.file.reset();
+  WriteCutJournal(dos, state);
+  if (dos.file_error() == kNoError) {
+    if (unfinished) {
+      KeepFrom(dos, reader, log, rest, period_at);
+    } else {
+      // Every line of the log now lies in library files.
+      dos.Abandon(rest);
+      CloseReadOnly(dos, log);
+      dos.Erase(log_name);
+    }
   }
+  if (dos.file_error() == kNoError) EraseCutJournal(dos);
+  if (rest.is_open()) dos.Abandon(rest);
+  if (log.is_open()) dos.Close(log);
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
     ShowFailure(dos, log_name, code);
     NoteFailure(run, code);

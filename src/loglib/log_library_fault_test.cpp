@@ -170,8 +170,10 @@ TEST(LogLibraryFaults, AFailedLibraryFileLeavesItsPeriodAndTheRestInTheLog) {
   memory.PutFile(kSystemLog, f.system_log);
   memory.PutDir("C:\\LIB");
   FaultPlatform faults(memory);
-  // The third library file, 3 April's, cannot be made.
-  faults.FailCall("Open", 2 + 2 * 3, kDiskWriteError);  // log, its replacement, then two per library
+  // The third library file, 3 April's, cannot be made. Opens: the log, the
+  // journal looked for, the log's replacement, then three per period: the
+  // library file looked at, the journal, the library file's replacement.
+  faults.FailCall("Open", 3 + 3 * 3, kDiskWriteError);
   Dos dos(faults);
   RunContext run(dos);
   run.run_date = {1989, 4, 5, 3};

@@ -127,9 +127,6 @@ TEST(LogLibrary, NothingToDoLeavesTheLogAsItIs) {
       {"the dated line is the last line", k5Apr1989,
        Crlf({"  no date", "+ 03 Apr 10:00:00 BINK Begin"})},
       {"no dated line", k5Apr1989, Crlf({"  no date", "  none either"})},
-      // No year in the line: in a run on 2 January, 31 December is this year's.
-      {"last December in a January run", RunDate{1990, 1, 2, 2},
-       Crlf({"+ 31 Dec 23:00:00 BINK Begin", "+ 01 Jan 01:00:00 BINK Begin"})},
   };
   for (const Case& c : cases) {
     LibraryRun r(c.today);
@@ -142,6 +139,20 @@ TEST(LogLibrary, NothingToDoLeavesTheLogAsItIs) {
                                       "Nothing to do for LOGLIB\n")
         << c.name;
   }
+}
+
+TEST(LogLibrary, LastDecemberOfAYearlessLogIsCutInAJanuaryRun) {
+  // No year in the lines: in a run on 2 January 1990, 31 December is 1989's.
+  LibraryRun r(RunDate{1990, 1, 2, 2});
+  r.Mailer("FRONTDOOR", kMailerLog);
+  r.memory.PutFile(kMailerLog, Crlf({"* 30 Dec 22:00:00  FD up", "* 31 Dec 23:00:00  FD Begin",
+                                     "* 01 Jan 01:00:00  FD Begin", "* 02 Jan 08:00:00  FD today"}));
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\19891230.FD"), Crlf({"* 30 Dec 22:00:00  FD up"}));
+  EXPECT_EQ(r.memory.Contents("C:\\19891231.FD"), Crlf({"* 31 Dec 23:00:00  FD Begin"}));
+  EXPECT_EQ(r.memory.Contents("C:\\19900101.FD"), Crlf({"* 01 Jan 01:00:00  FD Begin"}));
+  EXPECT_EQ(r.memory.Contents(kMailerLog), Crlf({"* 02 Jan 08:00:00  FD today"}));
+  EXPECT_EQ(r.memory.Files().size(), 4u);
 }
 
 TEST(LogLibrary, AnEmptyLogIsPassedSilentlyAndAMissingOneNamed) {

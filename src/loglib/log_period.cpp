@@ -50,15 +50,21 @@ std::optional<LogType> MailerLogType(std::string_view mailer) {
   return std::nullopt;
 }
 
-std::string LogLineDate(LogType type, std::string_view line, uint16_t run_year) {
+std::string LogLineDate(LogType type, std::string_view line, std::string_view today) {
   switch (type) {
     case LogType::kSystem:
       return std::string(Columns(line, 7, 2)) + ZeroPad2(MonthNumber(Columns(line, 3, 3))) +
              std::string(Columns(line, 0, 2));
     case LogType::kBinkley:
-    case LogType::kFrontDoor:
-      return ZeroPad2(static_cast<int16_t>(run_year % 100)) +
-             ZeroPad2(MonthNumber(Columns(line, 5, 3))) + std::string(Columns(line, 2, 2));
+    case LogType::kFrontDoor: {
+      std::string month_day =
+          ZeroPad2(MonthNumber(Columns(line, 5, 3))) + std::string(Columns(line, 2, 2));
+      int16_t year = 0, month = 0, day = 0;
+      SplitDate(today, &year, &month, &day);
+      // Text order: "1231" after "0102" is last December in a January run.
+      if (month_day > today.substr(4, 4)) --year;
+      return ZeroPad2(static_cast<int16_t>(year % 100)) + month_day;
+    }
     case LogType::kDBridge:
       return std::string(Columns(line, 6, 2)) + std::string(Columns(line, 0, 2)) +
              std::string(Columns(line, 3, 2));
@@ -66,8 +72,8 @@ std::string LogLineDate(LogType type, std::string_view line, uint16_t run_year) 
   return std::string();
 }
 
-std::string LineDate(LogType type, std::string_view line, uint16_t run_year) {
-  std::string digits = LogLineDate(type, line, run_year);
+std::string LineDate(LogType type, std::string_view line, std::string_view today) {
+  std::string digits = LogLineDate(type, line, today);
   std::string date = (digits.substr(0, 2) > "88" ? "19" : "20") + digits;
   if (!IsValidDate(date)) return std::string();
   // The columns may hold " 3" or "+3" for 03: the library name and the text

@@ -16,16 +16,18 @@ enum class LogType { kSystem, kBinkley, kFrontDoor, kDBridge };
 // BINKLEY, FRONTDOOR or DBRIDGE; nothing for any other word.
 std::optional<LogType> MailerLogType(std::string_view mailer);
 
-// The six characters YYMMDD from the type's fixed columns; BinkleyTerm and
-// FrontDoor lines carry no year, so theirs is run_year's last two digits.
+// The six characters YYMMDD from the type's fixed columns. BinkleyTerm and
+// FrontDoor lines carry no year: theirs is today's (a DateText), or the year
+// before when the day and month fall after today's, as a log holds no lines
+// of days to come.
 //   SYSTEM     DD-Mon-YY ...
 //   BINKLEY    s DD Mon ...   (s: one status character; FRONTDOOR alike)
 //   DBRIDGE    MM/DD/YY ...
-std::string LogLineDate(LogType type, std::string_view line, uint16_t run_year);
+std::string LogLineDate(LogType type, std::string_view line, std::string_view today);
 
 // The line's DateText (years above 88 are 19xx, the others 20xx), or empty
 // when its columns hold no valid date.
-std::string LineDate(LogType type, std::string_view line, uint16_t run_year);
+std::string LineDate(LogType type, std::string_view line, std::string_view today);
 
 struct LogPeriod {
   std::string PeriodStart;  // DateText of the period's first dated line

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "util/dates.h"
+
 namespace quorvane {
 namespace {
 
@@ -39,8 +41,35 @@ TEST(LineDate, ReadsEachTypesColumns) {
       {LogType::kDBridge, "04/05", 1989, "0405", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LogLineDate(c.type, c.line, c.run_year), c.digits) << '"' << c.line << '"';
-    EXPECT_EQ(LineDate(c.type, c.line, c.run_year), c.date) << '"' << c.line << '"';
+    // On the last day of the year every day of it lies behind the run.
+    const std::string today = DateOf(c.run_year, 12, 31);
+    EXPECT_EQ(LogLineDate(c.type, c.line, today), c.digits) << '"' << c.line << '"';
+    EXPECT_EQ(LineDate(c.type, c.line, today), c.date) << '"' << c.line << '"';
+  }
+}
+
+TEST(LineDate, AYearlessDayAfterTodayIsOfTheYearBefore) {
+  struct Case {
+    LogType type;
+    const char* line;
+    const char* today;
+    const char* date;
+  } cases[] = {
+      {LogType::kBinkley, "+ 31 Dec 23:59:58 [801] call to 2:2/5", "20270102", "20261231"},
+      {LogType::kBinkley, "+ 02 Jan 00:00:01 [802] call to 2:2/5", "20270102", "20270102"},
+      {LogType::kBinkley, "+ 03 Jan 00:00:01 [803] call to 2:2/5", "20270102", "20260103"},
+      {LogType::kFrontDoor, "* 31 Dec 23:00:00  FD", "20000101", "19991231"},
+      {LogType::kFrontDoor, "* 01 Jan 00:10:00  FD", "20000101", "20000101"},
+      {LogType::kBinkley, "+ 29 Feb 12:00:00 BINK", "19970102", "19960229"},  // a leap year before
+      {LogType::kBinkley, "+ 29 Feb 12:00:00 BINK", "19970301", ""},          // none this year
+      {LogType::kBinkley, "+ 15 Jun 12:00:00 BINK", "19900615", "19900615"},
+      {LogType::kBinkley, "+ 16 Jun 12:00:00 BINK", "19900615", "19890616"},
+      // Lines that carry their year keep it whatever the day.
+      {LogType::kSystem, "31-Dec-26 23:59  x", "20270102", "20261231"},
+      {LogType::kDBridge, "12/31/27 10:00 Call", "20270102", "20271231"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineDate(c.type, c.line, c.today), c.date) << '"' << c.line << "\" " << c.today;
   }
 }
 

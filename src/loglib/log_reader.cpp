@@ -7,13 +7,13 @@ namespace quorvane {
 namespace {
 
 // Reads of this size go straight from the file into the buffer.
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = 4 * kRecordWindowSize;
 // The end mark is looked for backwards in steps of this size.
 constexpr size_t kTailStep = 128;
 
 }  // namespace
 
-LogReader::LogReader(Dos& dos, RecordFile& file) : dos_(dos), file_(file) {
+LogReader::LogReader(Dos& dos, RecordFile& file) : dos_(dos), file_(file), buffer_(kBlockSize) {
   text_end_ = dos_.RecordCount(file_);
   uint8_t tail[kTailStep];
   while (text_end_ > 0) {
@@ -31,22 +31,22 @@ LogReader::LogReader(Dos& dos, RecordFile& file) : dos_(dos), file_(file) {
 
 void LogReader::Seek(uint64_t offset) {
   dos_.Seek(file_, offset);
-  buffer_.clear();
+  size_ = 0;
   buffer_start_ = offset;
   pos_ = 0;
   after_cr_ = false;
 }
 
 bool LogReader::Fill() {
-  if (pos_ < buffer_.size()) return true;
-  uint64_t next = buffer_start_ + buffer_.size();
+  if (pos_ < size_) return true;
+  uint64_t next = buffer_start_ + size_;
   if (next >= text_end_) return false;
-  size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, text_end_ - next));
-  buffer_.resize(want);
-  size_t got = dos_.ReadBlock(file_, buffer_);
-  buffer_.resize(got);
+  size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), text_end_ - next));
+  size_t got = dos_.ReadBlock(file_, {buffer_.data(), want});
+  size_ = got;
   buffer_start_ = next;
   pos_ = 0;
+  breaks_.Mark(buffer_.data(), size_, false, 0);
   return got > 0;
 }
 
@@ -64,23 +64,50 @@ bool LogReader::SkipPendingLf() {
 
 bool LogReader::AtEnd() { return !SkipPendingLf(); }
 
-bool LogReader::Next(std::string* line, uint64_t* offset) {
-  line->clear();
+bool LogReader::Next(std::string_view* line, uint64_t* offset) {
   if (!SkipPendingLf()) return false;
   *offset = buffer_start_ + pos_;
+  bool carrying = false;
   while (Fill()) {
-    const uint8_t* begin = buffer_.data() + pos_;
-    const uint8_t* end = buffer_.data() + buffer_.size();
-    const uint8_t* stop = std::find_if(begin, end, [](uint8_t c) { return c == '\r' || c == '\n'; });
-    line->append(begin, stop);
-    pos_ += static_cast<size_t>(stop - begin);
-    if (stop == end) continue;  // the line goes on in the next block
-    after_cr_ = *stop == '\r';
-    ++pos_;
+    const size_t stop = breaks_.Next(pos_);
+    const char* begin = reinterpret_cast<const char*>(buffer_.data() + pos_);
+    if (stop == size_) {
+      // The line goes on in the next block.
+      if (!carrying) carried_.clear();
+      carried_.append(begin, stop - pos_);
+      carrying = true;
+      pos_ = stop;
+      continue;
+    }
+    // The CR of a CR LF is no part of the line.
+    const bool cr_lf = buffer_[stop] == '\n' && stop > pos_ && buffer_[stop - 1] == '\r';
+    const size_t length = stop - pos_ - (cr_lf ? 1 : 0);
+    if (carrying) {
+      carried_.append(begin, length);
+      *line = carried_;
+    } else {
+      *line = std::string_view(begin, length);
+    }
+    // A CR that ends the block may be followed by the LF of its line end.
+    after_cr_ = buffer_[stop] == '\r';
+    pos_ = stop + 1;
+    if (after_cr_ && pos_ < size_) after_cr_ = false;
     return true;
   }
   // The last line, without a line end; a failed read gives no line.
-  return dos_.file_error() == kNoError;
+  if (!carrying || dos_.file_error() != kNoError) return false;
+  *line = carried_;
+  return true;
+}
+
+bool LogReader::Next(std::string* line, uint64_t* offset) {
+  std::string_view view;
+  if (!Next(&view, offset)) {
+    line->clear();
+    return false;
+  }
+  line->assign(view);
+  return true;
 }
 
 }  // namespace quorvane

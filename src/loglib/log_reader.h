@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
+#include "util/line_breaks.h"
 
 namespace quorvane {
 
@@ -21,25 +23,32 @@ class LogReader {
   LogReader(Dos& dos, RecordFile& file);
 
   // The next line without its line end, and the offset of its first byte.
+  // The view is good until the next call.
+  bool Next(std::string_view* line, uint64_t* offset);
   bool Next(std::string* line, uint64_t* offset);
   // True when no further line follows.
   bool AtEnd();
   // Reads on from offset, which is 0 or one that Next gave.
   void Seek(uint64_t offset);
+  // The file's size less its end mark.
+  uint64_t text_end() const { return text_end_; }
 
  private:
   // Makes the byte at pos_ available; false at the end of the text.
   bool Fill();
-  // Passes over the LF of a CR LF whose CR ended the line before.
+  // Passes over the LF of a CR LF whose CR ended the block before.
   bool SkipPendingLf();
 
   Dos& dos_;
   RecordFile& file_;
-  uint64_t text_end_ = 0;      // file size less the trailing Ctrl-Z bytes
+  uint64_t text_end_ = 0;  // file size less the trailing Ctrl-Z bytes
   std::vector<uint8_t> buffer_;
+  size_t size_ = 0;            // bytes of buffer_ in use
+  LineBreakMap breaks_;
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   bool after_cr_ = false;
+  std::string carried_;        // a line that runs on from one block into the next
 };
 
 }  // namespace quorvane

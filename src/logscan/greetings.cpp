@@ -24,14 +24,25 @@ std::string PrepareCallerName(std::string_view name) {
   return ProperName(trimmed);
 }
 
-// The first word of each entry that names the uploader, joined by ", "; the
-// entries taken are emptied.
+// The uploader of an entry: its text after " By ", without trailing blanks.
+std::string_view EntryUploader(std::string_view entry) {
+  constexpr std::string_view kBy = " By ";
+  size_t by = entry.find(kBy);
+  if (by == std::string_view::npos) return {};
+  std::string_view name = entry.substr(by + kBy.size());
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+// The first word of each entry whose uploader is the searched caller, joined
+// by ", "; the entries taken are emptied. The whole name must match: AL X
+// does not take the files of AL XAVIER.
 std::string TakeUploadedFiles(std::string_view search_name,
                               std::vector<std::string>& upload_entries) {
   std::string files;
   for (std::string& entry : upload_entries) {
     if (entry.empty() || search_name.empty() ||
-        entry.find(search_name) == std::string::npos) {
+        UpperText(EntryUploader(entry)) != search_name) {
       continue;
     }
     if (!files.empty()) files += ", ";
@@ -61,18 +72,23 @@ MessageHeader GreetingHeader(RunContext& run, const UserRecord& user, Greeting k
 }
 
 void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
-                  std::vector<std::string>* upload_entries) {
+                  std::vector<std::string>* upload_entries, GreetingUsers* users) {
   Dos& dos = run.dos;
   const std::string caller_name = PrepareCallerName(name);
   const std::string search_name = UpperText(caller_name);
   UserRecord user;
-  if (!FindUser(run, search_name, &user)) return;  // fatal when USERS.BBS is missing
+  // Fatal when USERS.BBS is missing.
+  if (users != nullptr ? !users->Find(run, search_name, &user)
+                       : !FindUser(run, search_name, &user)) {
+    return;
+  }
 
   TextFile template_file;
   TextFile text;
   dos.OpenText(template_file,
                kind == Greeting::kWelcome ? run.settings.WELCOMEMSG : run.settings.UPLOADMSG);
-  dos.CreateText(text, kGreetingTextFile);
+  // Erased after posting: written in place, never synced.
+  dos.CreateScratchText(text, kGreetingTextFile);
   // One check for both: a template gone since the control file was read
   // stops the run here too, rather than posting a message without text.
   if (TakeIoError(run) != kNoError || !text.is_open()) FatalError(run, "ERROR WRITING TEMPORARY FILE");
@@ -113,13 +129,31 @@ std::vector<std::string> WrapGreetingLine(std::string line) {
   return pieces;
 }
 
-void SendWelcome(RunContext& run, std::string_view new_caller) {
-  SendGreeting(run, new_caller, Greeting::kWelcome, nullptr);
+GreetingUsers::GreetingUsers(const std::vector<std::string>& names) {
+  for (const std::string& name : names) wanted_.insert(GreetingSearchName(name));
+}
+
+bool GreetingUsers::Find(RunContext& run, std::string_view search_name, UserRecord* user) {
+  if (!wanted_.contains(std::string(search_name))) return FindUser(run, search_name, user);
+  if (!read_) {
+    found_ = FindUsers(run, wanted_);
+    read_ = true;
+  }
+  auto it = found_.find(search_name);
+  if (it == found_.end()) return false;
+  *user = it->second;
+  return true;
+}
+
+std::string GreetingSearchName(std::string_view name) { return UpperText(PrepareCallerName(name)); }
+
+void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users) {
+  SendGreeting(run, new_caller, Greeting::kWelcome, nullptr, users);
 }
 
 void SendThanks(RunContext& run, std::string_view uploader,
-                std::vector<std::string>& upload_entries) {
-  SendGreeting(run, uploader, Greeting::kThanks, &upload_entries);
+                std::vector<std::string>& upload_entries, GreetingUsers* users) {
+  SendGreeting(run, uploader, Greeting::kThanks, &upload_entries, users);
 }
 
 }  // namespace quorvane

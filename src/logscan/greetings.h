@@ -6,11 +6,14 @@
 #ifndef QUORVANE_LOGSCAN_GREETINGS_H_
 #define QUORVANE_LOGSCAN_GREETINGS_H_
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "run/run_context.h"
+#include "users/user_record.h"
 
 namespace quorvane {
 
@@ -22,16 +25,37 @@ inline constexpr size_t kGreetingLineWidth = 78;
 // stays whole.
 std::vector<std::string> WrapGreetingLine(std::string line);
 
+// The USERS.BBS records of the callers one run greets, read in a single
+// pass at the first look-up instead of one pass per greeting. Look-ups give
+// what FindUser gives for the same name.
+class GreetingUsers {
+ public:
+  // The names as handed over: new callers, and uploaders from their entries.
+  explicit GreetingUsers(const std::vector<std::string>& names);
+  // False when no record bears the name; fatal when USERS.BBS cannot be opened.
+  bool Find(RunContext& run, std::string_view search_name, UserRecord* user);
+
+ private:
+  std::set<std::string> wanted_;
+  bool read_ = false;
+  std::map<std::string, UserRecord, std::less<>> found_;
+};
+
+// The name a greeting searches USERS.BBS for: the caller's name of the log
+// ("JOHN DOE "), cut to 35, trimmed, capitals first, then upper-cased.
+std::string GreetingSearchName(std::string_view name);
+
 // Greets one name of the new callers ("JOHN DOE "). A caller missing from
 // USERS.BBS gets nothing; a USERS.BBS that cannot be opened, or a text file
-// that cannot be created, ends the run.
-void SendWelcome(RunContext& run, std::string_view new_caller);
+// that cannot be created, ends the run. Without users, USERS.BBS is searched
+// for this one name.
+void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users = nullptr);
 
 // Thanks one uploader (an entry's text after " By ") for every upload entry
-// that contains his name, and empties those entries, so that each uploader
-// gets one message listing all his files.
+// that is his, and empties those entries, so that each uploader gets one
+// message listing all his files.
 void SendThanks(RunContext& run, std::string_view uploader,
-                std::vector<std::string>& upload_entries);
+                std::vector<std::string>& upload_entries, GreetingUsers* users = nullptr);
 
 }  // namespace quorvane
 

@@ -127,14 +127,20 @@ TEST_F(GreetingTest, ThanksListsEveryFileOfTheUploaderAndEmptiesTheEntries) {
             AsText(EncodeMessageHeader(Expected("John Doe", "THANK YOU", 1, 0, 1))));
 }
 
-TEST_F(GreetingTest, ShorterNameInsideAnotherTakesItsEntries) {
-  std::vector<std::string> entries = {"A.ZIP By AL XAVIER ", "B.ZIP By AL X "};
+TEST_F(GreetingTest, ANameInsideAnotherTakesOnlyItsOwnEntries) {
+  std::vector<std::string> entries = {"A.ZIP By AL XAVIER ", "B.ZIP By AL X ",
+                                      "AL X.ZIP By ANN SMITH ", "C.ZIP By AL X "};
   SendThanks(f.run, "AL X ", entries);
-  EXPECT_EQ(entries, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"A.ZIP By AL XAVIER ", "", "AL X.ZIP By ANN SMITH ", ""}));
+  SendThanks(f.run, "AL XAVIER ", entries);
+  EXPECT_EQ(entries, (std::vector<std::string>{"", "", "AL X.ZIP By ANN SMITH ", ""}));
   auto posted = f.Messages();
-  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].header.ToName, "Al X");
-  EXPECT_EQ(posted[0].text.substr(0, 28), "Thanks Al for A.ZIP, B.ZIP.\r");
+  EXPECT_EQ(posted[0].text, "Thanks Al for B.ZIP, C.ZIP.\r\n" + std::string(kTear));
+  EXPECT_EQ(posted[1].header.ToName, "AL XAVIER");
+  EXPECT_EQ(posted[1].text, "Thanks Al for A.ZIP.\r\n" + std::string(kTear));
 }
 
 TEST_F(GreetingTest, UnknownCallerGetsNothing) {
@@ -236,6 +242,41 @@ TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
   EXPECT_EQ(posted[2].text, "Thanks John for FOO.ZIP, BAR.ARC, NOBODY2.ZIP.\r\n" + std::string(kTear));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i].header.Number, i + 1);
   EXPECT_FALSE(f.memory.Exists(kTextFile));
+}
+
+TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
+  // 600 new callers of whom 520 are in USERS.BBS, and AL X and AL XAVIER.
+  std::vector<Caller> users = {{"AL XAVIER"}, {"Al X"}};
+  std::vector<std::string> log;
+  for (int i = 0; i < 600; ++i) {
+    std::string name = "Caller No" + std::to_string(i);
+    if (i < 520) users.push_back({name});
+    log.push_back("04-Dec-89 10:00  " + name + " on-line");
+    log.push_back("04-Dec-89 10:00  Name not in user file!");
+  }
+  log.insert(log.end(), {"04-Dec-89 10:10  Al Xavier on-line",
+                         "04-Dec-89 10:11  Uploaded C:\\UP\\A.ZIP",
+                         "04-Dec-89 10:12  Al X on-line",
+                         "04-Dec-89 10:13  Uploaded C:\\UP\\B.ZIP"});
+  f.PutUsers(users);
+  f.PutLog(log);
+  f.memory.ClearLog();
+  AnalyseSystemLog(f.run);
+  // USERS.BBS is read once for all greetings, not once for each.
+  int user_file_opens = 0;
+  for (const std::string& line : f.memory.log()) {
+    user_file_opens += line.starts_with("open ") && line.ends_with("USERS.BBS");
+  }
+  EXPECT_EQ(user_file_opens, 1);
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 522u);
+  EXPECT_EQ(posted[519].header.ToName, "Caller No519");
+  EXPECT_EQ(posted[519].header.Subject, "Welcome");
+  EXPECT_EQ(posted[520].header.ToName, "AL XAVIER");
+  EXPECT_EQ(posted[520].text, "Thanks Al for A.ZIP.\r\n" + std::string(kTear));
+  EXPECT_EQ(posted[521].header.ToName, "Al X");
+  EXPECT_EQ(posted[521].text, "Thanks Al for B.ZIP.\r\n" + std::string(kTear));
+  EXPECT_EQ(posted[521].header.Number, 522);
 }
 
 TEST_F(GreetingTest, AnalysisSendsOnlyWhatIsConfigured) {

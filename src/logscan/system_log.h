@@ -19,11 +19,11 @@ namespace quorvane {
 inline constexpr char kSystemLogFile[] = "SYSTEM.LOG";
 inline constexpr size_t kLogStampWidth = 15;
 inline constexpr size_t kLogEventColumn = 17;  // 0-based: the text starts in column 18
-inline constexpr size_t kMaxNewCallers = 500;
-inline constexpr size_t kMaxUploadEntries = 500;
 inline constexpr size_t kMaxCallerName = 35;
 inline constexpr size_t kMaxUploadEntry = 55;
 
+// The tables grow with the log: every new caller and upload of a run is
+// reported and greeted, however many there are.
 struct LogFindings {
   int16_t CallCount = 0;
   // First two words of the log-on line, each with its blank: "JOHN DOE ".

@@ -192,7 +192,8 @@ TEST(AnalyseSystemLog, SkipsUpToAndIncludingTheStampedMinute) {
       "04-DEC-89 10:05");
   EXPECT_EQ(a.console, "Analysing log\nSkipping past 04-DEC-89 10:05\n");
   EXPECT_TRUE(Begins(a.report, "I have found 3 calls.\r\n")) << a.report;
-  EXPECT_EQ(a.last_stamp, "garbage line   ");
+  // The garbage line is read but marks nothing: the earlier stamp before it does.
+  EXPECT_EQ(a.last_stamp, "04-Dec-89 10:02");
 }
 
 TEST(AnalyseSystemLog, DefaultStampReadsTheWholeLogWithoutSkipping) {
@@ -201,16 +202,40 @@ TEST(AnalyseSystemLog, DefaultStampReadsTheWholeLogWithoutSkipping) {
   EXPECT_TRUE(Begins(a.report, "I have found 2 calls.\r\n")) << a.report;
 }
 
-TEST(AnalyseSystemLog, AnEmptyLastLineLeavesAnEmptyStamp) {
-  Analysed first = Analyse({At(0, "Ann Smith on-line"), ""});
-  EXPECT_EQ(first.last_stamp, "");
-  // The next run passes over only the lines without a readable stamp.
-  Analysed next = Analyse({"", Stamped("xx-DEC-89 10:00", "Ann Smith on-line"),
-                           At(0, "Bob Brown on-line"), At(1, "Cid Cole on-line")},
-                          first.last_stamp);
-  EXPECT_EQ(next.console, "Analysing log\nSkipping past \n");
-  EXPECT_TRUE(Begins(next.report, "I have found 2 calls.\r\n")) << next.report;
-  EXPECT_EQ(next.last_stamp, "04-Dec-89 10:01");
+TEST(AnalyseSystemLog, ALastLineWithoutADateKeepsTheStampOfTheLineBefore) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> log;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"empty last line", {At(0, "Ann Smith on-line"), At(1, "Ann Smith off-line"), ""},
+       kDefaultLogStamp, "04-Dec-89 10:01"},
+      {"line of stars", {At(2, "Ann Smith on-line"), "**************************"},
+       kDefaultLogStamp, "04-Dec-89 10:02"},
+      {"no dated line at all", {"", "*****"}, "03-DEC-89 23:59", "03-DEC-89 23:59"},
+      {"no dated line, first run", {"", "*****"}, kDefaultLogStamp, kDefaultLogStamp},
+  };
+  for (const Case& c : cases) {
+    Analysed a = Analyse(c.log, c.before);
+    EXPECT_EQ(a.last_stamp, c.after) << c.name;
+  }
+}
+
+TEST(AnalyseSystemLog, ALogEndingInAnEmptyLineIsNotReadAgain) {
+  std::vector<std::string> log = {At(0, "Ann Smith on-line"), At(0, "Name not in user file!"),
+                                  At(3, "Uploaded C:\\UP\\A.ZIP"), ""};
+  Analysed first = Analyse(log);
+  EXPECT_NE(first.report.find("I found 1 New user,"), std::string::npos) << first.report;
+  // The BBS appends one visit; the next run reads only that one.
+  log.push_back(At(9, "Bob Brown on-line"));
+  log.push_back("");
+  Analysed next = Analyse(log, first.last_stamp);
+  EXPECT_EQ(next.console, "Analysing log\nSkipping past 04-Dec-89 10:03\n");
+  EXPECT_TRUE(Begins(next.report, "I have found 1 call.\r\n\r\nI found 0 New users.\r\n"))
+      << next.report;
+  EXPECT_NE(next.report.find("NO new files"), std::string::npos) << next.report;
+  EXPECT_EQ(next.last_stamp, "04-Dec-89 10:09");
 }
 
 TEST(AnalyseSystemLog, MissingLogDoesNothing) {
@@ -224,17 +249,22 @@ TEST(AnalyseSystemLog, MissingLogDoesNothing) {
   EXPECT_EQ(TakeIoError(f.run), kNoError);
 }
 
-TEST(AnalyseSystemLog, KeepsAtMost500NamesAndEntries) {
+TEST(AnalyseSystemLog, ReportsEveryNameAndEntryPast500) {
   std::vector<std::string> log;
-  for (int i = 0; i < 501; ++i) {
-    log.push_back(At(0, "New Caller on-line"));
+  for (int i = 0; i < 1200; ++i) {
+    log.push_back(At(0, "Caller N" + std::to_string(i) + " on-line"));
     log.push_back(At(0, "Name not in user file!"));
-    log.push_back(At(0, "Uploaded C:\\UP\\F.ZIP"));
+    log.push_back(At(0, "Uploaded C:\\UP\\F" + std::to_string(i) + ".ZIP"));
   }
   Analysed a = Analyse(log);
-  EXPECT_TRUE(Begins(a.report, "I have found 501 calls.\r\n\r\n"));
-  EXPECT_NE(a.report.find("I found 500 New users,"), std::string::npos);
-  EXPECT_NE(a.report.find("There are 500 new files,"), std::string::npos);
+  EXPECT_TRUE(Begins(a.report, "I have found 1200 calls.\r\n\r\n"));
+  EXPECT_NE(a.report.find("I found 1200 New users,"), std::string::npos);
+  EXPECT_NE(a.report.find("There are 1200 new files,"), std::string::npos);
+  // The last of each is listed, in order behind the ones before it.
+  size_t name = a.report.find("\r\nCALLER N1199 \r\n");
+  EXPECT_NE(name, std::string::npos);
+  EXPECT_LT(a.report.find("\r\nCALLER N1198 \r\n"), name);
+  EXPECT_NE(a.report.find("\r\nF1199.ZIP By CALLER N1199 \r\n"), std::string::npos);
 }
 
 TEST(AnalyseSystemLog, CallCountIsSigned16Bit) {

@@ -493,7 +493,7 @@ TEST(CleanMessageBase, CrashAtEveryStepLeavesTheBaseBeforeOrAfter) {
     CleanMessageBase(run);
   };
   for (bool torn : {false, true}) {
-    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}}, torn), 4);
+    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}, ""}, torn), 4);
   }
 }
 

@@ -79,7 +79,20 @@ struct PacketTarget {
   std::string old_end;       // and the bytes that stood there
   bool failed = false;       // a write went wrong: no more messages go in
   bool touched = false;      // messages were written into it
+  std::string pending;       // packed messages not written yet
 };
+
+// Packed messages go out in pieces of this size, not one write each.
+constexpr size_t kPacketWriteSize = 64 * 1024;
+
+void WritePending(RunContext& run, PacketTarget* packet) {
+  if (packet->pending.empty() || packet->failed) return;
+  packet->touched = true;
+  WriteBytes(run.dos, packet->file, packet->pending);
+  packet->pending.clear();
+  packet->failed = run.dos.file_error() != kNoError;
+  NoteIoError(run);
+}
 
 void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* packet) {
   Dos& dos = run.dos;
@@ -127,6 +140,7 @@ void OpenPacket(RunContext& run, const NetmailMessage& request, PacketTarget* pa
 // never sends a half-written one; a new one is dropped by the close.
 void FinishPacket(RunContext& run, PacketTarget* packet) {
   Dos& dos = run.dos;
+  WritePending(run, packet);
   if (!packet->failed) {
     WriteBytes(dos, packet->file, kEndMark);
     dos.Flush(packet->file);
@@ -253,7 +267,6 @@ void RescanExport(RunContext& run, const NetmailMessage& request, RescanTable& t
   const uint64_t block_total = dos.RecordCount(texts);
   std::vector<uint8_t> chunk(kHeadersPerRead * kMessageHeaderSize);
   std::vector<uint8_t> blocks;
-  std::string packed;
   bool read_failed = false;
   for (uint64_t first = 0; first < header_total && !read_failed; first += kHeadersPerRead) {
     const auto count =
@@ -291,12 +304,8 @@ void RescanExport(RunContext& run, const NetmailMessage& request, RescanTable& t
         read_failed = true;
         break;
       }
-      packed.clear();
-      AppendPackedMessage(message, &packed);
-      packet.touched = true;
-      WriteBytes(dos, packet.file, packed);
-      packet.failed = dos.file_error() != kNoError;
-      NoteIoError(run);
+      AppendPackedMessage(message, &packet.pending);
+      if (packet.pending.size() >= kPacketWriteSize) WritePending(run, &packet);
     }
   }
   // What could not be read stays pending for the next test of the run.

@@ -11,9 +11,8 @@ constexpr int16_t kCalibrationSteps = 55;
 
 // The host's tick comes every 55 microseconds, a thousandth of the BIOS tick
 // that DOS counts, so a calibrated run lasts about a microsecond instead of a
-// millisecond, and a millisecond takes this many runs.
+// millisecond.
 constexpr int32_t kHostTickMicroseconds = 55;
-constexpr int32_t kRunsPerMs = 1000;
 
 // A wait whose counter has not moved for this many runs, a thousand ticks at
 // the calibrated pace and dozens at the fastest, takes the counter as stopped.

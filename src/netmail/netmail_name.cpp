@@ -30,19 +30,43 @@ int64_t MessageNumber(std::string_view name) {
 std::string NextNetmailName(RunContext& run, std::string_view folder) {
   std::string prefix(folder);
   if (!prefix.empty() && prefix.back() != '\\') prefix.push_back('\\');
+  auto name_of = [&](int64_t number) {
+    return (prefix + std::to_string(number) + ".MSG").substr(0, kMaxText);
+  };
+  std::string key = UpperText(prefix);
+  if (key.find(':') == std::string::npos) key = UpperText(run.dos.CurrentDir()) + "|" + key;
+  std::vector<DirEntry> entries;
+  enum class Probe { kFree, kTaken, kFailed };
+  auto probe = [&](int64_t number) {
+    int16_t code = run.dos.FindFiles(name_of(number), kAttrAnyFile, &entries);
+    if (code == kNoError && !entries.empty()) return Probe::kTaken;
+    return code == kNoError || code == kFileNotFound || code == kNoMoreFiles ? Probe::kFree
+                                                                             : Probe::kFailed;
+  };
+  // The number given last is free again when its message was not written,
+  // else the next one is the answer, unless a file of that number has come;
+  // the names the folder held before are in the listing that started the
+  // count. A failed search lists the folder again, which reports it.
+  if (auto last = run.NetmailNumbers.find(key); last != run.NetmailNumbers.end()) {
+    Probe given = probe(last->second);
+    if (given == Probe::kFree) return name_of(last->second);
+    if (given == Probe::kTaken && probe(last->second + 1) == Probe::kFree) {
+      return name_of(++last->second);
+    }
+  }
   // 1 is the high-water mark of Linux tossers, which never send it.
   int64_t candidate = 2;
-  std::vector<DirEntry> entries;
   int16_t code = run.dos.FindFiles(prefix + "*.msg", kAttrAnyFile, &entries);
   for (const DirEntry& entry : entries) {
     int64_t number = MessageNumber(entry.name);
     if (number >= candidate) candidate = number + 1;
   }
-  if (code != kNoError && code != kFileNotFound && code != kNoMoreFiles &&
-      run.PendingIoError == kNoError) {
-    run.PendingIoError = code;
+  if (code != kNoError && code != kFileNotFound && code != kNoMoreFiles) {
+    if (run.PendingIoError == kNoError) run.PendingIoError = code;
+  } else {
+    run.NetmailNumbers[key] = candidate;
   }
-  return (prefix + std::to_string(candidate) + ".MSG").substr(0, kMaxText);
+  return name_of(candidate);
 }
 
 }  // namespace quorvane

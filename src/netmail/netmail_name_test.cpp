@@ -90,6 +90,56 @@ TEST_F(NetmailNameTest, MissingFolderGivesTwoAndCode3) {
   EXPECT_EQ(run_.PendingIoError, kAccessDenied);
 }
 
+// The count carried from one message to the next gives what a new listing
+// would: a message not written frees its number again, and a file of the next
+// number that has come since, of any case or kind, is stepped over.
+TEST_F(NetmailNameTest, CarriedCountSeesFilesThatCame) {
+  struct Step { std::string what; std::string put; bool write; std::string want; };
+  const Step steps[] = {
+      {"first listing", "", true, "C:\\NET\\3.MSG"},
+      {"after a written message", "", false, "C:\\NET\\4.MSG"},
+      {"a number not written", "", true, "C:\\NET\\4.MSG"},
+      {"the next number came in lower case", "5.msg", true, "C:\\NET\\6.MSG"},
+      {"a directory of the next number", "7.MSG/", true, "C:\\NET\\8.MSG"},
+      {"a file beyond the next number", "12.Msg", false, "C:\\NET\\9.MSG"},
+  };
+  Fill("C:\\NET", {{"1.MSG"}, {"2.msg"}});
+  Fill("C:\\OTHER", {{"40.MSG"}});
+  for (const Step& step : steps) {
+    if (!step.put.empty() && step.put.back() == '/') {
+      platform_.PutDir("C:\\NET\\" + step.put.substr(0, step.put.size() - 1));
+    } else if (!step.put.empty()) {
+      platform_.PutFile("C:\\NET\\" + step.put, "x");
+    }
+    std::string name = NextNetmailName(run_, "C:\\NET");
+    EXPECT_EQ(name, step.want) << step.what;
+    EXPECT_EQ(NextNetmailName(run_, "C:\\OTHER"), "C:\\OTHER\\41.MSG") << step.what;
+    if (step.write) platform_.PutFile(name, "x");
+  }
+  // The last step's file came beyond the number given last; a fresh listing
+  // (another run) sees it.
+  RunContext fresh(dos_);
+  EXPECT_EQ(NextNetmailName(fresh, "C:\\NET"), "C:\\NET\\13.MSG");
+}
+
+// A search that fails after the first listing is reported as the first
+// listing's failure would be: the folder is listed again.
+TEST(NetmailNameFaultTest, FailedSearchOfACarriedCountListsAgain) {
+  for (int16_t code : {kAccessDenied, kPathNotFound}) {
+    MemoryPlatform memory;
+    memory.PutFile("C:\\NET\\5.MSG", "x");
+    FaultPlatform faults(memory);
+    faults.FailCall("FindFiles", 2, code, FaultMode::kFromThenOn);
+    Dos dos(faults);
+    RunContext run(dos);
+    EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\6.MSG");
+    EXPECT_EQ(run.PendingIoError, 0);
+    // What a failed first listing gives: the lowest number, and the code.
+    EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\2.MSG") << "code " << code;
+    EXPECT_EQ(run.PendingIoError, code);
+  }
+}
+
 TEST(NetmailNameFaultTest, SearchFailuresOtherThanNoFilesAreKept) {
   struct Case { int16_t code; int16_t pending; };
   const Case cases[] = {{kFileNotFound, 0}, {18, 0}, {kAccessDenied, kAccessDenied},

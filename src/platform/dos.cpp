@@ -98,6 +98,10 @@ void Dos::CreateText(TextFile& file, std::string_view path) {
   OpenTextAs(file, path, OpenMode::kReplace);
 }
 
+void Dos::CreateScratchText(TextFile& file, std::string_view path) {
+  OpenTextAs(file, path, OpenMode::kScratch);
+}
+
 void Dos::AppendText(TextFile& file, std::string_view path) {
   OpenTextAs(file, path, OpenMode::kAppend);
 }
@@ -176,7 +180,15 @@ void Dos::Write(TextFile& file, std::string_view text) {
 }
 
 void Dos::WriteLine(TextFile& file, std::string_view text) {
-  Write(file, text);
+  // A line taken from a record field (a user's name, a message's subject) may
+  // hold a CR or LF of its own, which would end it early for every reader.
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    Write(file, text);
+  } else {
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    Write(file, line);
+  }
   Write(file, "\r\n");
 }
 

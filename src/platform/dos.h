@@ -126,10 +126,13 @@ class Dos {
   void OpenText(TextFile& file, std::string_view path);
   void CreateText(TextFile& file, std::string_view path);
   void AppendText(TextFile& file, std::string_view path);
+  // A new text written in place and never synced, for a file erased after use.
+  void CreateScratchText(TextFile& file, std::string_view path);
   // False when nothing was read: at the end, or while a code is recorded.
   bool ReadLine(TextFile& file, std::string* line);
   bool AtEnd(TextFile& file);
   void Write(TextFile& file, std::string_view text);
+  // The text and CR LF; a CR or LF inside the text is written as a blank.
   void WriteLine(TextFile& file, std::string_view text);
   void Close(TextFile& file);
   void Abandon(TextFile& file);

@@ -84,6 +84,48 @@ uint32_t PackDosTime(const DosDateTime& t) {
   return (date << 16) | time;
 }
 
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days since 1 January 1970 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+int64_t CalendarSeconds(const DosDateTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay + t.hour * 3600 + t.minute * 60 +
+         t.second;
+}
+
+DosDateTime FromCalendarSeconds(int64_t seconds) {
+  int64_t days = seconds / kSecondsPerDay;
+  int64_t rest = seconds % kSecondsPerDay;
+  if (rest < 0) {
+    rest += kSecondsPerDay;
+    --days;
+  }
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2);
+  return DosDateTime{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
+                     static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                     static_cast<int>(rest % 60)};
+}
+
 DosDateTime UnpackDosTime(uint32_t packed) {
   uint32_t date = packed >> 16, time = packed & 0xFFFF;
   DosDateTime t;

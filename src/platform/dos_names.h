@@ -43,6 +43,12 @@ struct DosDateTime {
 uint32_t PackDosTime(const DosDateTime& t);
 DosDateTime UnpackDosTime(uint32_t packed);
 
+// Seconds since 1 January 1970 of a calendar date and time (no time zone:
+// the fields are taken as they stand), and back. For stepping clock readings
+// and stamps across days, months and years.
+int64_t CalendarSeconds(const DosDateTime& t);
+DosDateTime FromCalendarSeconds(int64_t seconds);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_PLATFORM_DOS_NAMES_H_

@@ -88,6 +88,17 @@ TEST(DosText, WriteUsesCrLfAndReplacesOnlyAtClose) {
   EXPECT_EQ(dos.TakeFileError(), kNoError);
 }
 
+TEST(DosText, ALineNeverEndsInsideItself) {
+  MemoryPlatform platform;
+  Dos dos(platform);
+  TextFile file;
+  dos.CreateText(file, "out.txt");
+  dos.WriteLine(file, "a\rb\nc\r\nd");
+  dos.Write(file, "raw\n");  // Write keeps its bytes: the log library copies with it
+  dos.Close(file);
+  EXPECT_EQ(platform.Contents("C:\\OUT.TXT"), "a b c  d\r\nraw\n");
+}
+
 TEST(DosText, AbandonedReplacementKeepsOldFile) {
   MemoryPlatform platform;
   platform.PutFile("C:\\OUT.TXT", "old\r\n");

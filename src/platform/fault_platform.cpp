@@ -8,9 +8,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> kCountedCalls = {
-    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",     "SyncDir", "Close",
-    "Erase",  "Rename",  "MakeDir",   "FindFiles",   "GetFileTime", "SetFileTime", "ChangeDir"};
+constexpr std::array<std::string_view, 16> kCountedCalls = {
+    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",        "SyncDir",
+    "Close",  "Erase",   "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime",
+    "ChangeDir", "CreateExclusive"};
 
 }  // namespace
 
@@ -144,6 +145,11 @@ int16_t FaultPlatform::Rename(std::string_view from, std::string_view to) {
   if (int16_t code = Count("Rename")) return code;
   if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.Rename(from, to);
+}
+
+int16_t FaultPlatform::CreateExclusive(std::string_view path) {
+  if (int16_t code = Count("CreateExclusive")) return code;
+  return inner_.CreateExclusive(path);
 }
 
 int16_t FaultPlatform::MakeDir(std::string_view path) {

@@ -1,9 +1,10 @@
 // A platform wrapper for tests that makes chosen file operations fail, so a
 // test can break a job's I/O half-way and check that nothing is lost.
 //
-// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir, Close,
-// Erase, Rename, MakeDir, FindFiles, GetFileTime, SetFileTime and ChangeDir; the rest
-// (Abandon, CurrentDir, clock, timer, memory, console) pass through uncounted.
+// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir,
+// Close, Erase, Rename, MakeDir, FindFiles, GetFileTime, SetFileTime, ChangeDir
+// and CreateExclusive; the rest (Abandon, CurrentDir, clock, timer, memory,
+// sleep, console) pass through uncounted.
 // A failed call is not passed on, so it changes nothing (a failed WriteAt
 // writes nothing), except Close: a failed Close still closes the inner handle,
 // and a kReplace file is abandoned instead, so the old file stays.
@@ -72,6 +73,7 @@ class FaultPlatform : public Platform {
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
+  int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
                     std::vector<DirEntry>* entries) override;
   int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
@@ -81,6 +83,7 @@ class FaultPlatform : public Platform {
   ClockReading ReadClock() override { return inner_.ReadClock(); }
   uint16_t TimerTicks() override { return inner_.TimerTicks(); }
   uint64_t FreeMemory() override { return inner_.FreeMemory(); }
+  void Sleep(uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
   void ConsoleWrite(std::string_view text) override { inner_.ConsoleWrite(text); }
   void ConsoleFlush() override { inner_.ConsoleFlush(); }
 

@@ -237,6 +237,26 @@ int16_t HostPlatform::MakeDir(std::string_view path) {
   return kNoError;
 }
 
+int16_t HostPlatform::CreateExclusive(std::string_view path) {
+  Resolved target;
+  int16_t code = Resolve(path, kPathNotFound, &target);
+  if (code != kNoError) return code;
+  if (target.exists || target.name.empty()) return kAccessDenied;
+  // O_EXCL: whoever creates the name first holds it, whatever we saw above.
+  int fd = open(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode_);
+  if (fd < 0) return errno == EEXIST ? int16_t{kAccessDenied} : FromErrno(errno, kPathNotFound);
+  close(fd);
+  indexes_.AddName(target.dir, target.name);
+  return kNoError;
+}
+
+void HostPlatform::Sleep(uint32_t milliseconds) {
+  struct timespec wait = {static_cast<time_t>(milliseconds / 1000),
+                          static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
 int16_t HostPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask,
                                 std::vector<DirEntry>* entries) {
   entries->clear();

@@ -51,6 +51,7 @@ class HostPlatform : public Platform {
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
+  int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
                     std::vector<DirEntry>* entries) override;
   int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
@@ -60,6 +61,7 @@ class HostPlatform : public Platform {
   ClockReading ReadClock() override;
   uint16_t TimerTicks() override;
   uint64_t FreeMemory() override;
+  void Sleep(uint32_t milliseconds) override;
   void ConsoleWrite(std::string_view text) override;
   void ConsoleFlush() override;
 
@@ -89,6 +91,7 @@ class HostPlatform : public Platform {
   int16_t LookUp(const std::string& dir, std::string_view name,
                  std::optional<std::string>* host_name);
   std::string NewName(std::string_view given) const;
+  int16_t OpenScratch(const Resolved& target, HostHandle* handle);
   int16_t OpenReplace(const Resolved& target, HostHandle* handle);
   int16_t CopyAcross(const std::string& from, const std::string& to);
   OpenFile* FindOpen(HostHandle handle);

@@ -27,6 +27,7 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
   if (mode == OpenMode::kReplace || mode == OpenMode::kReplaceAsNamed) {
     return OpenReplace(target, handle);
   }
+  if (mode == OpenMode::kScratch) return OpenScratch(target, handle);
 
   // Append is read-write too: the text layer looks for a Ctrl-Z at the end
   // and writes over it, at offsets of its own.
@@ -45,6 +46,21 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
     return code;
   }
   open_files_[fd] = OpenFile{mode, {}, {}};
+  *handle = fd;
+  return kNoError;
+}
+
+int16_t HostPlatform::OpenScratch(const Resolved& target, HostHandle* handle) {
+  if (target.name.empty()) return kAccessDenied;
+  struct stat status;
+  if (target.exists && stat(target.path.c_str(), &status) == 0 &&
+      (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)) {
+    return kAccessDenied;
+  }
+  int fd = open(target.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode_);
+  if (fd < 0) return FromErrno(errno, kPathNotFound);
+  if (!target.exists) indexes_.AddName(target.dir, target.name);
+  open_files_[fd] = OpenFile{OpenMode::kScratch, {}, target};
   *handle = fd;
   return kNoError;
 }

@@ -20,6 +20,7 @@ const char* ModeName(OpenMode mode) {
     case OpenMode::kReadWrite: return "read-write";
     case OpenMode::kAppend: return "append";
     case OpenMode::kReplace: return "replace";
+    case OpenMode::kScratch: return "scratch";
     case OpenMode::kReplaceAsNamed: return "replace as named";
   }
   return "?";
@@ -48,6 +49,9 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
       {OpenMode::kReadWrite, "C:\\RO.DAT", kAccessDenied},  // read-only, also for root
       {OpenMode::kAppend, "C:\\ro.dat", kAccessDenied},
       {OpenMode::kReplace, "C:\\RO.DAT", kAccessDenied},
+      {OpenMode::kScratch, "C:\\RO.DAT", kAccessDenied},
+      {OpenMode::kScratch, "C:\\SUB", kAccessDenied},
+      {OpenMode::kScratch, "C:\\NODIR\\X.DAT", kPathNotFound},
       {OpenMode::kRead, "C:\\RO.DAT", kNoError},
   };
   for (const Case& c : cases) {
@@ -61,6 +65,24 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
     }
   }
   EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"RO.DAT", "sub"}));  // no temporaries
+}
+
+TEST_F(HostPlatformTest, AScratchFileIsMadeInPlaceAndEmptiedWhenOpenedAgain) {
+  Put("bbs/Old.TMP", "old contents");
+  auto platform = Make();
+  HostHandle handle;
+  ASSERT_EQ(platform->Open("C:\\NEW.TMP", OpenMode::kScratch, &handle), kNoError);
+  // There at once, under its own name: no temporary that a rename would replace.
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"NEW.TMP", "Old.TMP", "sub"}));
+  EXPECT_EQ(platform->WriteAt(handle, 0, Bytes("text")), kNoError);
+  EXPECT_EQ(platform->Close(handle), kNoError);
+  EXPECT_EQ(Contents("bbs/NEW.TMP"), "text");
+  ASSERT_EQ(platform->Open("C:\\OLD.TMP", OpenMode::kScratch, &handle), kNoError);
+  uint64_t size = 99;
+  EXPECT_EQ(platform->FileSize(handle, &size), kNoError);
+  EXPECT_EQ(size, 0u);
+  platform->Abandon(handle);
+  EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"NEW.TMP", "Old.TMP", "sub"}));
 }
 
 TEST_F(HostPlatformTest, PermissionDeniedByTheHost) {

@@ -102,8 +102,16 @@ void JournalPlatform::BeginUnit(std::string_view name) {
   if (depth_++ == 0) unit_name_ = name;
 }
 
+int16_t JournalPlatform::CreateExclusive(std::string_view path) {
+  int16_t code = inner_.CreateExclusive(path);
+  if (code == kNoError) exclusive_.push_back(KeyOf(Absolute(path)));
+  return code;
+}
+
 void JournalPlatform::EndUnit() {
   depth_ = 0;
+  for (const std::string& path : erase_at_end_) inner_.Erase(path);
+  erase_at_end_.clear();
   pending_.clear();
   order_.clear();
   // Host handles still open go on outside any unit; replacements being
@@ -123,7 +131,7 @@ void JournalPlatform::AbandonUnit() {
 
 int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* handle) {
   *handle = -1;
-  if (depth_ == 0) return inner_.Open(path, mode, handle);
+  if (depth_ == 0 || mode == OpenMode::kScratch) return inner_.Open(path, mode, handle);
   std::string absolute = Absolute(path);
   std::string key = KeyOf(absolute);
   Pending* p = Find(key);
@@ -376,9 +384,16 @@ void JournalPlatform::Abandon(HostHandle handle) {
 // ---- whole files ----
 
 int16_t JournalPlatform::Erase(std::string_view path) {
-  if (depth_ == 0) return inner_.Erase(path);
   std::string absolute = Absolute(path);
   std::string key = KeyOf(absolute);
+  auto flag = std::find(exclusive_.begin(), exclusive_.end(), key);
+  if (flag != exclusive_.end()) {
+    exclusive_.erase(flag);
+    if (depth_ == 0) return inner_.Erase(absolute);
+    erase_at_end_.push_back(absolute);
+    return kNoError;
+  }
+  if (depth_ == 0) return inner_.Erase(path);
   Pending* p = Find(key);
   if (!Exists(key, absolute)) return kFileNotFound;
   if (p != nullptr && p->kind == Pending::kMoved) return kAccessDenied;

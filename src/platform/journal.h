@@ -8,7 +8,8 @@
 // Held back until the commit: writes, truncation and syncs of files opened in
 // the unit; files replaced whole; erasing, renaming and file times. Files
 // opened before the unit began (the report file) write through at once.
-// Directories are made at once: an empty directory is harmless.
+// Directories are made at once: an empty directory is harmless. Scratch files
+// (kScratch) are written at once: nothing reads them after a crash.
 #ifndef QUORVANE_PLATFORM_JOURNAL_H_
 #define QUORVANE_PLATFORM_JOURNAL_H_
 
@@ -99,6 +100,10 @@ class JournalPlatform : public Platform {
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override { return inner_.MakeDir(path); }
+  // Made at once (a busy flag shared with the mailer); erasing it inside a
+  // unit waits for the unit's end, committed or not, so the flag guards the
+  // unit's writes and never outlives it.
+  int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
                     std::vector<DirEntry>* entries) override;
   int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
@@ -108,6 +113,7 @@ class JournalPlatform : public Platform {
   ClockReading ReadClock() override { return inner_.ReadClock(); }
   uint16_t TimerTicks() override { return inner_.TimerTicks(); }
   uint64_t FreeMemory() override { return inner_.FreeMemory(); }
+  void Sleep(uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
   void ConsoleWrite(std::string_view text) override { inner_.ConsoleWrite(text); }
   void ConsoleFlush() override { inner_.ConsoleFlush(); }
 
@@ -173,6 +179,8 @@ class JournalPlatform : public Platform {
   std::vector<std::string> order_;  // keys in the order the unit first touched them
   std::unordered_map<HostHandle, Handle> handles_;
   HostHandle next_virtual_ = 1 << 24;
+  std::vector<std::string> exclusive_;     // keys of files made by CreateExclusive
+  std::vector<std::string> erase_at_end_;  // their paths, erased when the unit ends
   int backups_made_ = 0;
 };
 

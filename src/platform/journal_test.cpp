@@ -98,7 +98,7 @@ TEST(JournalTest, MixedUnitCommitsWhole) {
 
 TEST(JournalTest, MixedUnitCrashAtEveryStep) {
   for (bool torn : {false, true}) {
-    EXPECT_GT(CheckEveryStep(CrashSteps{MakeDrive, MixedUnit, {}}, torn), 10);
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeDrive, MixedUnit, {}, ""}, torn), 10);
   }
 }
 

@@ -237,11 +237,24 @@ int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* h
   std::string key = r.Key();
   const Impl::Node* node = impl_->Find(key);
   if (node != nullptr && node->is_dir) return kAccessDenied;
-  if (node == nullptr && mode != OpenMode::kReplace) return kFileNotFound;
+  if (node == nullptr && mode != OpenMode::kReplace && mode != OpenMode::kScratch) {
+    return kFileNotFound;
+  }
   if (node != nullptr && mode != OpenMode::kRead && (node->data->attributes & kAttrReadOnly)) {
     return kAccessDenied;
   }
   if (mode == OpenMode::kReplace && impl_->Locked(r.ParentKey())) return kAccessDenied;
+  if (mode == OpenMode::kScratch) {
+    // Made or emptied at once, in place, as the host does.
+    if (node == nullptr) {
+      if (!impl_->IsDir(ParentKeyOf(key))) return kPathNotFound;
+      impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>()};
+      node = impl_->Find(key);
+    }
+    node->data->bytes.clear();
+    node->data->attributes = kAttrArchive;
+    node->data->dos_time = ClockTime();
+  }
   Impl::OpenFile file{key, r.parts.back(), mode, nullptr};
   file.data = mode == OpenMode::kReplace ? std::make_shared<Impl::Data>() : node->data;
   *handle = impl_->next_handle++;
@@ -413,6 +426,35 @@ int16_t MemoryPlatform::MakeDir(std::string_view path) {
                                  std::make_shared<Impl::Data>(Impl::Data{"", 0, ClockTime()})};
   Log("mkdir", key);
   return kNoError;
+}
+
+int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
+  Impl::Resolved r;
+  if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
+  std::string key = r.Key();
+  if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
+  impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>(
+                                                            Impl::Data{"", kAttrArchive, ClockTime()})};
+  Log("create", key);
+  return kNoError;
+}
+
+void MemoryPlatform::Sleep(uint32_t milliseconds) {
+  const uint32_t total = clock_.hundredths * 10u + milliseconds;
+  const int64_t seconds = CalendarSeconds(DosDateTime{clock_.year, clock_.month, clock_.day,
+                                                      clock_.hour, clock_.minute, clock_.second}) +
+                          total / 1000;
+  const DosDateTime t = FromCalendarSeconds(seconds);
+  const int64_t days_on = seconds / 86400 - (seconds - total / 1000) / 86400;
+  clock_ = ClockReading{static_cast<uint16_t>(t.year),
+                        static_cast<uint16_t>(t.month),
+                        static_cast<uint16_t>(t.day),
+                        static_cast<uint16_t>((clock_.day_of_week + days_on) % 7),
+                        static_cast<uint16_t>(t.hour),
+                        static_cast<uint16_t>(t.minute),
+                        static_cast<uint16_t>(t.second),
+                        static_cast<uint16_t>(total % 1000 / 10)};
+  Log("sleep", std::to_string(milliseconds));
 }
 
 int16_t MemoryPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask,

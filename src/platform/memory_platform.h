@@ -60,7 +60,7 @@ class MemoryPlatform : public Platform {
   // the path the handle was opened with): "open C:\X" (any mode), "read C:\X",
   // "write C:\X", "size C:\X", "truncate C:\X", "sync C:\X", "close C:\X" (every close of
   // a valid handle), "abandon C:\X", "erase C:\X", "rename C:\X C:\Y",
-  // "mkdir C:\D", "find C:\D\*.MSG" (pattern upper-cased; also when nothing
+  // "mkdir C:\D", "create C:\X" (CreateExclusive), "sleep N" (milliseconds), "find C:\D\*.MSG" (pattern upper-cased; also when nothing
   // matched), "gettime C:\X", "settime C:\X", "chdir C:\D".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
@@ -79,6 +79,7 @@ class MemoryPlatform : public Platform {
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
+  int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
                     std::vector<DirEntry>* entries) override;
   int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
@@ -88,6 +89,8 @@ class MemoryPlatform : public Platform {
   ClockReading ReadClock() override { return clock_; }
   uint16_t TimerTicks() override;
   uint64_t FreeMemory() override { return free_memory_; }
+  // Moves the clock on (day of week included) and logs "sleep N".
+  void Sleep(uint32_t milliseconds) override;
   void ConsoleWrite(std::string_view text) override { console_.append(text); }
   void ConsoleFlush() override {}
 

@@ -129,6 +129,13 @@ int16_t OverlayPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   if (code != kNoError) return code;
   if (node->dir || (node->present && node->read_only)) return kAccessDenied;
   if (LastComponent(node->host_path).empty()) return kAccessDenied;
+  if (mode == OpenMode::kReplaceAsNamed && !node->present) {
+    // A new file under the name as given, whatever the case setting.
+    DosPath parsed = ParseDosPath(path);
+    if (!parsed.components.empty()) {
+      node->host_path = JoinKey(std::string(ParentOf(node->host_path)), parsed.components.back());
+    }
+  }
   Bytes data;
   if (Replaces(mode)) {
     data = std::make_shared<std::string>();  // becomes the file on Close
@@ -257,6 +264,20 @@ int16_t OverlayPlatform::MakeDir(std::string_view path) {
   if (code != kNoError) return code;
   if (node->present || LastComponent(node->host_path).empty()) return kAccessDenied;
   node->present = node->dir = true;
+  node->time = Now();
+  return kNoError;
+}
+
+// A flag made here is seen by this run only; a flag the host holds (another
+// program's) is seen as held.
+int16_t OverlayPlatform::CreateExclusive(std::string_view path) {
+  Node* node = nullptr;
+  int16_t code = Touch(path, &node);
+  if (code != kNoError) return code;
+  if (node->present || LastComponent(node->host_path).empty()) return kAccessDenied;
+  node->present = true;
+  node->data = std::make_shared<std::string>();
+  node->source.clear();
   node->time = Now();
   return kNoError;
 }

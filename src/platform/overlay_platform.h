@@ -57,6 +57,7 @@ class OverlayPlatform : public Platform {
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
+  int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
                     std::vector<DirEntry>* entries) override;
   int16_t GetFileTime(std::string_view path, uint32_t* dos_time) override;
@@ -67,6 +68,7 @@ class OverlayPlatform : public Platform {
   ClockReading ReadClock() override { return host_.ReadClock(); }
   uint16_t TimerTicks() override { return host_.TimerTicks(); }
   uint64_t FreeMemory() override { return host_.FreeMemory(); }
+  void Sleep(uint32_t milliseconds) override { host_.Sleep(milliseconds); }
   void ConsoleWrite(std::string_view text) override { host_.ConsoleWrite(text); }
   void ConsoleFlush() override { host_.ConsoleFlush(); }
 

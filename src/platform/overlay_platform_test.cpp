@@ -148,6 +148,42 @@ TEST_F(OverlayPlatformTest, WhatEndsAsItBeganIsNoChange) {
   EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"LOG.TXT", "SAME.TXT", "sub"}));
 }
 
+TEST_F(OverlayPlatformTest, NewFilesAreNamedAsTheHostWouldNameThem) {
+  auto host = Make(NewFileCase::kLower);
+  OverlayPlatform overlay(*host);
+  HostHandle handle = -1;
+  ASSERT_EQ(overlay.Open("C:\\Copy.ZIP", OpenMode::kReplaceAsNamed, &handle), kNoError);
+  ASSERT_EQ(overlay.Close(handle), kNoError);
+  ASSERT_EQ(WriteFile(overlay, "C:\\NEW.MSG", "m"), kNoError);
+  EXPECT_EQ(Names(overlay, "C:\\*.*"), (std::vector<std::string>{"Copy.ZIP:0", "new.msg:1", "sub:0"}));
+  EXPECT_EQ(Names(overlay, "C:\\COPY.ZIP"), std::vector<std::string>{"Copy.ZIP:0"});
+  std::vector<FileChange> changes = overlay.Changes();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].path, Host("bbs") + "/Copy.ZIP");
+  EXPECT_EQ(changes[1].path, Host("bbs") + "/new.msg");
+  EXPECT_EQ(Listing("bbs"), std::vector<std::string>{"sub"});
+}
+
+TEST_F(OverlayPlatformTest, BusyFlagsAreTakenInMemoryAndHeldOnesStayHeld) {
+  Put("bbs/00020005.bsy", "");  // the mailer's, in its own case
+  auto host = Make();
+  const std::string before = TreeState();
+  {
+    OverlayPlatform overlay(*host);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020005.BSY"), kAccessDenied);
+    ASSERT_EQ(overlay.CreateExclusive("C:\\00020007.BSY"), kNoError);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020007.bsy"), kAccessDenied);
+    EXPECT_EQ(Names(overlay, "C:\\*.BSY"),
+              (std::vector<std::string>{"00020005.bsy:0", "00020007.BSY:0"}));
+    EXPECT_EQ(overlay.CreateExclusive("C:\\NODIR\\00020007.BSY"), kPathNotFound);
+    ASSERT_EQ(overlay.Erase("C:\\00020007.BSY"), kNoError);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020007.BSY"), kNoError);  // free again
+    ASSERT_EQ(overlay.Erase("C:\\00020007.BSY"), kNoError);
+    EXPECT_TRUE(overlay.Changes().empty());
+  }
+  EXPECT_EQ(TreeState(), before);
+}
+
 TEST_F(OverlayPlatformTest, RefusesWhatTheHostRefuses) {
   Put("bbs/RO.DAT", "ro", 0444);
   Put("bbs/A.TXT", "a");

@@ -62,6 +62,7 @@ enum class OpenMode {
   // As kReplace, but a new file takes its name exactly as given, whatever the
   // case setting: a copy keeps the name of what it copies.
   kReplaceAsNamed,
+  kScratch,    // created or emptied in place and never synced: for a file erased after use
 };
 
 using HostHandle = int;
@@ -89,6 +90,10 @@ class Platform {
   virtual int16_t Erase(std::string_view path) = 0;
   virtual int16_t Rename(std::string_view from, std::string_view to) = 0;
   virtual int16_t MakeDir(std::string_view path) = 0;
+  // Creates an empty file only when nothing of that name (in any case)
+  // exists, kAccessDenied when something does: one test-and-set that other
+  // programs cannot slip between, for the busy flags shared with the mailer.
+  virtual int16_t CreateExclusive(std::string_view path) = 0;
 
   // Entries of the pattern's directory whose names match its last component
   // (DOS wildcards, any case) and whose attributes fit the mask as in DOS:
@@ -107,6 +112,8 @@ class Platform {
   // runs is the platform's choice (the host's runs fast, see netmail/delay).
   virtual uint16_t TimerTicks() = 0;
   virtual uint64_t FreeMemory() = 0;
+  // Waits about this long; the in-memory platform moves its clock instead.
+  virtual void Sleep(uint32_t milliseconds) = 0;
 
   virtual void ConsoleWrite(std::string_view text) = 0;
   virtual void ConsoleFlush() = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "robot/forward_steps.h"
@@ -97,6 +98,66 @@ TEST_F(FileRobotTest, EveryFileIsForwardedExactlyOnce) {
   robot_run(6, 0);
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"),
             "C:\\FWD\\A.ZIP\r\nC:\\FWD\\C.ZIP\r\nC:\\FWD\\B.ZIP\r\nC:\\FWD\\D.ZIP\r\n");
+}
+
+// While the mailer holds a node's busy flag nothing of that node is touched;
+// its changes wait in QUORVANE.PND and are made once, by the next run that
+// gets the flag. Other nodes are served at once; no flag of ours stays.
+TEST_F(FileRobotTest, BusyNodeKeepsItsWorkForTheNextRun) {
+  run.settings.ForwardList.clear();
+  Forward("*.ZIP", {"2/5", "2/8"});
+  run.settings.GetFileList = {{"FILES", 2, 5}};
+  run.settings.SendFileList.clear();
+  run.run_state.LastRunStamp = {1989, 12, 3, 18, 0, 0};
+  memory.PutFile("C:\\OUT\\00020005.HLO", "C:\\FWD\\OLD.ZIP\r\n");
+  memory.PutFile("C:\\OUT\\00020005.bsy", "", At(1989, 12, 4, 11, 59, 0));  // a session
+  memory.PutFile("C:\\IN\\NEW.ZIP", "n", At(1989, 11, 1, 0, 0, 0));
+  OpenReport();
+  RunFileRobot(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\OLD.ZIP\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.REQ"));
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.FLO"));
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020008.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
+  EXPECT_NE(memory.console().find("Node 2/5 is busy: its outbound files are left for the next run\n"),
+            std::string::npos);
+  EXPECT_NE(Report().find("Node 2/5 is busy: its outbound files are left for the next run\r\n"),
+            std::string::npos);
+  EXPECT_EQ(memory.Contents("C:\\QUORVANE.PND"),
+            "A 2 5 C:\\OUT\\00020005.HLO\r\nC:\\FWD\\NEW.ZIP\r\n"
+            "A 2 5 C:\\OUT\\00020005.REQ\r\nFILES\r\n"
+            "E 2 5 C:\\OUT\\00020005.FLO\r\n\r\n");
+  EXPECT_TRUE(memory.Exists("C:\\OUT\\00020005.bsy"));  // the mailer's, still there
+
+  // The session ends; the next run, later the same day, makes 2/5's changes once.
+  memory.Erase("C:\\OUT\\00020005.bsy");
+  WriteRunState(run);
+  ReadRunState(run);
+  memory.SetClock({1989, 12, 4, 1, 12, 30, 0, 0});
+  memory.ClearLog();
+  RunFileRobot(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\OLD.ZIP\r\nC:\\FWD\\NEW.ZIP\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\n");
+  EXPECT_TRUE(memory.Exists("C:\\OUT\\00020005.FLO"));
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020008.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\QUORVANE.PND"));
+  // Whenever a node's file changed, our flag was there.
+  const std::vector<std::string>& log = memory.log();
+  auto at = [&](const std::string& line) {
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  EXPECT_LT(at("create C:\\OUT\\00020005.BSY"), at("open C:\\OUT\\00020005.HLO"));
+  EXPECT_LT(at("close C:\\OUT\\00020005.FLO"), at("erase C:\\OUT\\00020005.BSY"));
+
+  // And a third run adds nothing.
+  WriteRunState(run);
+  ReadRunState(run);
+  memory.SetClock({1989, 12, 4, 1, 13, 0, 0, 0});
+  RunFileRobot(run);
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\OLD.ZIP\r\nC:\\FWD\\NEW.ZIP\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\n");
+  for (const std::string& file : memory.Files()) {
+    EXPECT_FALSE(file.ends_with(".BSY")) << file << " left behind";
+  }
 }
 
 TEST(ForwardStepsTest, StepsAcrossMidnightMonthsAndLeapDays) {

@@ -115,7 +115,8 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
   ReportLine(run, padded + " TO " + shown + ".");
 
   ForwardNode node = ParseForwardNode(run, shown);
-  AppendFlowLine(run, OutboundFile(run, node.Net, node.Node, node.Extension), path);
+  QueueFlowLine(&state->Queue, node.Net, node.Node,
+                OutboundFile(run, node.Net, node.Node, node.Extension), path);
   if (run.settings.FORWARDMSG.empty()) return;
   std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, node, BareName(path));
   WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);
@@ -156,22 +157,10 @@ void ForwardNewFiles(RunContext& run, ForwardRun* state) {
       continue;
     }
     std::string path = s.FORWARDDIR + "\\" + entry.name;
-    // The file's flow lines and notices for all its nodes are one unit.
-    run.dos.BeginUnit("forwarding " + path);
-    run.dos.ClearRefusedWrite();
-    try {
-      for (const std::string& node_text : match.forward->Nodes) {
-        if (node_text.empty()) break;
-        ForwardFile(run, state, node_text, path);
-      }
-    } catch (const FatalStop&) {
-      CommitUnit(run);  // the lines queued before the bad node stay
-      throw;
+    for (const std::string& node_text : match.forward->Nodes) {
+      if (node_text.empty()) break;
+      ForwardFile(run, state, node_text, path);
     }
-    // A flow file or notice that could not be written is named; what was
-    // written is kept, for the file is not looked at again after this run.
-    NameRefusedWrite(run);
-    CommitUnit(run);
   }
   if (!state->AnythingForwarded) ReportLine(run, "  <<<  NOTHING  >>>");
   run.run_state.NextCutoff = first.NextCutoff;

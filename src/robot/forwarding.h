@@ -11,6 +11,7 @@
 
 #include "run/run_state.h"
 #include "netmail/netmail.h"
+#include "robot/outbound_queue.h"
 
 namespace quorvane {
 
@@ -22,6 +23,8 @@ struct ForwardRun {
   // Names (upper case) this run moved in from the inbound: forwarded now,
   // whatever their stamp.
   std::set<std::string> Moved;
+  // The flow lines found, made by the robot run once all are known.
+  OutboundQueue Queue;
 };
 
 // A FORWARD node text taken apart: 2/5C is net 2, node 5, crash.
@@ -43,8 +46,8 @@ bool IsNewerThan(uint32_t dos_time, const RunStamp& stamp);
 std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const ForwardNode& node,
                                                    std::string_view file_name);
 
-// Queues file_path (FORWARDDIR\NAME) for one node text, shows and reports it,
-// and writes the notice when FORWARDMSG is set.
+// Queues file_path (FORWARDDIR\NAME) for one node text in state's queue, shows
+// and reports it, and writes the notice when FORWARDMSG is set.
 void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
                  std::string_view file_path);
 

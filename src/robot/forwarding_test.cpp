@@ -19,6 +19,7 @@ class ForwardingTest : public RobotTest {
     ForwardRun state;
     OpenReport();
     ForwardNewFiles(run, &state);
+    ApplyOutboundChanges(run, state.Queue);
     return Report();
   }
   NetmailMessage Notice(const char* path) {
@@ -202,11 +203,14 @@ TEST_F(ForwardingTest, DirectoriesAndNamesThatAreNoPlainFileAreNotQueued) {
   EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.HLO"));
 }
 
-TEST_F(ForwardingTest, BadNodeStopsAtItsFirstFileAndKeepsEarlierLines) {
+// The flow lines are made only once the run has found them all: a run stopped
+// by a bad node writes none, and the next run (the run state is not written)
+// queues each file once.
+TEST_F(ForwardingTest, BadNodeStopsAtItsFirstFileBeforeAnyFlowLine) {
   Forward("*.ZIP", {"2/5", "2-6"});
   memory.PutFile("C:\\FWD\\NEW.ZIP", "z", At(1989, 12, 4, 9, 30, 0));
   EXPECT_EQ(StopMessage(), "THE SPECIFIED NET \"\" IS INVALID");
-  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.HLO"));
   EXPECT_EQ(Report(),
             "I've forwarded the following:\r\n"
             "C:\\FWD\\NEW.ZIP                 TO 2/5.\r\n"

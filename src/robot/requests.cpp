@@ -6,6 +6,7 @@
 #include "run/run_context.h"
 #include "platform/dos.h"
 #include "netmail/outbound.h"
+#include "robot/outbound_queue.h"
 #include "robot/robot_names.h"
 
 namespace quorvane {
@@ -28,7 +29,7 @@ bool Refused(RunContext& run, const TimedFileEntry& entry) {
 
 }  // namespace
 
-void RequestFiles(RunContext& run) {
+void RequestFiles(RunContext& run, OutboundQueue* queue) {
   const std::vector<TimedFileEntry>& list = run.settings.GetFileList;
   if (list.empty()) return;
   run.dos.ConsoleLine("Making File Request" + Plural(list));
@@ -38,14 +39,14 @@ void RequestFiles(RunContext& run) {
     ReportLine(run, "Requested " + entry.FileName + " from " + Address(entry));
     // Kept whole even behind a long OUTBOUND: a cut name would point elsewhere.
     std::string request_list = OutboundFile(run, entry.Net, entry.Node, "REQ");
-    AppendFlowLine(run, request_list, entry.FileName);
+    QueueFlowLine(queue, entry.Net, entry.Node, request_list, entry.FileName);
     // The mailer sends the request list by itself; a flow line naming it would
     // send it twice. The flow file is still made, so that the mailer calls.
-    EnsureFlowFile(run, OutboundFile(run, entry.Net, entry.Node, "FLO"));
+    QueueFlowFile(queue, entry.Net, entry.Node, OutboundFile(run, entry.Net, entry.Node, "FLO"));
   }
 }
 
-void SendTimedFiles(RunContext& run) {
+void SendTimedFiles(RunContext& run, OutboundQueue* queue) {
   const std::vector<TimedFileEntry>& list = run.settings.SendFileList;
   if (list.empty()) return;
   run.dos.ConsoleLine("Forwarding Time Specified File" + Plural(list));
@@ -53,7 +54,8 @@ void SendTimedFiles(RunContext& run) {
     if (Refused(run, entry)) continue;
     run.dos.ConsoleLine("Sending \"" + entry.FileName + "\" to node " + Address(entry));
     ReportLine(run, "Sent " + entry.FileName + " to " + Address(entry));
-    AppendFlowLine(run, OutboundFile(run, entry.Net, entry.Node, "FLO"), entry.FileName);
+    QueueFlowLine(queue, entry.Net, entry.Node, OutboundFile(run, entry.Net, entry.Node, "FLO"),
+                  entry.FileName);
   }
 }
 

@@ -6,14 +6,15 @@
 namespace quorvane {
 
 struct RunContext;
+struct OutboundQueue;
 
 // Each GETFILE entry kept for today: the name goes into the node's REQ file,
 // and the REQ file's full name into its FLO file. Nothing at all when none.
-void RequestFiles(RunContext& run);
+void RequestFiles(RunContext& run, OutboundQueue* queue);
 
 // Each SENDFILE entry kept for today: its path goes into the node's FLO file,
 // whether the file exists or not. Nothing at all when none.
-void SendTimedFiles(RunContext& run);
+void SendTimedFiles(RunContext& run, OutboundQueue* queue);
 
 }  // namespace quorvane
 

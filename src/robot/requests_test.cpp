@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "robot/outbound_queue.h"
 #include "robot/testing/robot_fixture.h"
 
 namespace quorvane {
@@ -17,13 +18,24 @@ class RequestsTest : public RobotTest {
   void Send(const char* name, int16_t net, int16_t node) {
     run.settings.SendFileList.push_back({name, net, node});
   }
+  // Queues as the robot run does, then makes the changes.
+  void RunRequests() {
+    OutboundQueue queue;
+    RequestFiles(run, &queue);
+    ApplyOutboundChanges(run, queue);
+  }
+  void RunSends() {
+    OutboundQueue queue;
+    SendTimedFiles(run, &queue);
+    ApplyOutboundChanges(run, queue);
+  }
 };
 
 TEST_F(RequestsTest, TwoRequestsToOneNode) {
   Get("FILES", 2, 5);
   Get("NODELIST.ZIP", 2, 5);
   OpenReport();
-  RequestFiles(run);
+  RunRequests();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "FILES\r\nNODELIST.ZIP\r\n");
   // The mailer sends the request list itself: the flow file only makes it call.
   EXPECT_TRUE(memory.Exists("C:\\OUT\\00020005.FLO"));
@@ -37,7 +49,7 @@ TEST_F(RequestsTest, TwoRequestsToOneNode) {
 
 TEST_F(RequestsTest, OneRequestHasNoPluralAndNodesKeepTheirFiles) {
   Get("FILES", 2, 500);
-  RequestFiles(run);
+  RunRequests();
   EXPECT_EQ(memory.console(), "Making File Request\nRequesting \"FILES\" from node 2/500\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\000201F4.REQ"), "FILES\r\n");
   EXPECT_TRUE(memory.Exists("C:\\OUT\\000201F4.FLO"));
@@ -47,7 +59,7 @@ TEST_F(RequestsTest, OneRequestHasNoPluralAndNodesKeepTheirFiles) {
 TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
   Send("C:\\FILES\\NEWS.TXT", 2, 5);
   OpenReport();
-  SendTimedFiles(run);
+  RunSends();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
   EXPECT_EQ(memory.console(),
             "Forwarding Time Specified File\n"
@@ -57,7 +69,7 @@ TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
 
   Send("C:\\FILES\\NEWS.TXT", 3, 7);
   memory.ClearConsole();
-  SendTimedFiles(run);
+  RunSends();
   EXPECT_EQ(memory.console().substr(0, 32), "Forwarding Time Specified Files\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\FILES\\NEWS.TXT\r\nC:\\FILES\\NEWS.TXT\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00030007.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
@@ -67,9 +79,9 @@ TEST_F(RequestsTest, RequestKeepsTheFlowFileThatIsThere) {
   memory.PutFile("C:\\OUT\\00020005.FLO", "C:\\FWD\\NEW.ZIP\r\n");
   memory.PutFile("C:\\OUT\\00020005.REQ", "OLD\r\n");
   Get("FILES", 2, 5);
-  RequestFiles(run);
+  RunRequests();
   Send("C:\\FILES\\NEWS.TXT", 2, 5);
-  SendTimedFiles(run);
+  RunSends();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"),
             "C:\\FWD\\NEW.ZIP\r\nC:\\FILES\\NEWS.TXT\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "OLD\r\nFILES\r\n");
@@ -77,8 +89,8 @@ TEST_F(RequestsTest, RequestKeepsTheFlowFileThatIsThere) {
 
 TEST_F(RequestsTest, EmptyListsDoNothingAtAll) {
   OpenReport();
-  RequestFiles(run);
-  SendTimedFiles(run);
+  RunRequests();
+  RunSends();
   EXPECT_EQ(memory.console(), "");
   EXPECT_EQ(Report(), "");
   EXPECT_EQ(memory.Files(), std::vector<std::string>{"C:\\REPORT.TXT"});
@@ -88,8 +100,8 @@ TEST_F(RequestsTest, NameWithAControlCharacterIsNotQueued) {
   Get("A\rB", 2, 5);
   Send("C:\\X\x01.TXT", 2, 5);
   Get("GOOD", 2, 5);
-  RequestFiles(run);
-  SendTimedFiles(run);
+  RunRequests();
+  RunSends();
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.REQ"), "GOOD\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "");
   EXPECT_EQ(memory.console(),
@@ -105,7 +117,7 @@ TEST_F(RequestsTest, LongOutboundKeepsTheWholeRequestListName) {
   memory.PutDir(outbound);
   run.settings.OUTBOUND = outbound;
   Get("FILES", 2, 5);
-  RequestFiles(run);
+  RunRequests();
   EXPECT_TRUE(memory.Exists(outbound + "\\00020005.FLO"));
   EXPECT_EQ(memory.Contents(outbound + "\\00020005.REQ"), "FILES\r\n");
 }

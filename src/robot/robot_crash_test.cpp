@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/testing/crash_steps.h"
+#include "robot/file_robot.h"
 #include "robot/forward_steps.h"
 #include "robot/forwarding.h"
 #include "robot/inbound.h"
@@ -40,10 +41,12 @@ class RobotCrashTest : public testing_robot::RobotTest {
     other.bbs_config = run.bbs_config;
     other.VersionText = run.VersionText;
     other.run_date = run.run_date;
+    if (forward) {
+      RunFileRobot(other);
+      return;
+    }
     ForwardRun state;
     MoveInboundFiles(other, StepsAt(other.dos.ReadClock()).MovedStamp, &state.Moved);
-    if (!forward) return;
-    ForwardNewFiles(other, &state);
   }
 };
 
@@ -53,7 +56,9 @@ TEST_F(RobotCrashTest, EveryStepLeavesEachFileWholeOrUntouched) {
   RunOn(moved_only, false);
   DriveState after_move = StateOf(moved_only);
   ASSERT_TRUE(after_move.count("C:\\FWD\\NEW.ZIP"));
-  testing_crash::CrashSteps steps{MakeDrive, [&](Platform& p) { RunOn(p, true); }, {after_move}};
+  // A killed run leaves its busy flags, which turn stale in an hour.
+  testing_crash::CrashSteps steps{MakeDrive, [&](Platform& p) { RunOn(p, true); }, {after_move},
+                                  ".BSY"};
   for (bool torn : {false, true}) EXPECT_GT(testing_crash::CheckEveryStep(steps, torn), 8);
 }
 
@@ -61,7 +66,7 @@ TEST_F(RobotCrashTest, CleanRunMovesQueuesAndAnnounces) {
   MemoryPlatform drive;
   MakeDrive(drive);
   RunOn(drive, true);
-  EXPECT_FALSE(drive.Exists("C:\\IN\\NEW.ZIP"));
+  EXPECT_FALSE(drive.Exists("C:\\IN\\NEW.ZIP")) << drive.console();
   EXPECT_EQ(drive.Contents("C:\\FWD\\NEW.ZIP"), "the new file");
   EXPECT_EQ(drive.Contents("C:\\OUT\\00020005.HLO"), "C:\\FWD\\OLD.ZIP\r\nC:\\FWD\\NEW.ZIP\r\n");
   EXPECT_EQ(drive.Contents("C:\\OUT\\00020006.CLO"), "C:\\FWD\\NEW.ZIP\r\n");

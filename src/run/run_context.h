@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/dos.h"
 #include "run/delay_calibration.h"
@@ -42,6 +43,9 @@ struct RunContext {
   RunState run_state;
   DelayCalibration delay;  // set by the netmail unit's start-up
   std::string recovery_line;  // what the start did with a unit left unfinished
+  // Folder (upper case, absolute) -> the number NextNetmailName gave last,
+  // so that each new message needs no listing of the whole folder.
+  std::unordered_map<std::string, int64_t> NetmailNumbers;
 };
 
 // Thrown by FatalError and caught by the run driver, which closes the report

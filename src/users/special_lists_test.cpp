@@ -117,6 +117,20 @@ TEST(SpecialLists, NegativeLevelsAndTwoDigitNumbersAlign) {
             "    11   Low\r\n");
 }
 
+TEST(SpecialLists, ANameHoldingLineEndsStaysOnItsLine) {
+  // Found by fuzzing the user file: the name's own CR and LF split the list.
+  UserToolsRun t;
+  t.platform.PutFile("C:\\USERS.BBS", UsersFile({{"\x08\x09\x0A\x0BAl\rX", "01-01-89", 0, 0}}));
+  t.run.settings.SpecialLists = {{0, "ALL.TXT", ""}};
+  MarkAndListUsers(t.run);
+  EXPECT_EQ(t.platform.Contents("C:\\ALL.TXT"),
+            "\r\n"
+            "Special list of users with security-level     0\r\n"
+            "\r\n"
+            "NUMBER   NAME\r\n"
+            "     1   \x08\x09 \x0BAl X\r\n");
+}
+
 TEST(SpecialLists, AListThatCannotBeCreatedIsFatalAndKeepsTheMarksMade) {
   UserToolsRun t;
   t.platform.PutFile("C:\\USERS.BBS", UsersFile({{"Ann", "01-01-89", 10, 0}}));

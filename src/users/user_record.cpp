@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "util/coding.h"
@@ -82,6 +83,31 @@ bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user) {
     if (UpperText(candidate.Name) == upper_name) {
       *user = std::move(candidate);
       found = true;
+    }
+  }
+  run.dos.Close(file);
+  DropIoError(run, "a read error only ends the search");
+  return found;
+}
+
+std::map<std::string, UserRecord, std::less<>> FindUsers(RunContext& run,
+                                                          const std::set<std::string>& upper_names) {
+  std::map<std::string, UserRecord, std::less<>> found;
+  RecordFile file;
+  run.dos.OpenRecords(file, kUsersFile, kUserRecordSize, OpenMode::kRead);
+  if (!file.is_open()) FatalError(run, "THE USERFILE COULD NOT BE FOUND");
+  // Whole windows of records at a time; only the name of each is looked at
+  // until it is one of those sought.
+  std::vector<uint8_t> block(kUserRecordSize * (kRecordWindowSize / kUserRecordSize));
+  while (found.size() < upper_names.size()) {
+    size_t records = run.dos.ReadBlock(file, block);
+    if (records == 0) break;
+    for (size_t r = 0; r < records; ++r) {
+      std::span<const uint8_t> bytes(block.data() + r * kUserRecordSize, kUserRecordSize);
+      // The name as DecodeUserRecord gives it, which FindUser compares.
+      std::string upper = UpperText(DecodePascalText(bytes.data() + kNameOffset, kNameWidth));
+      if (upper_names.count(upper) == 0 || found.count(upper) != 0) continue;
+      found.emplace(std::move(upper), DecodeUserRecord(bytes));
     }
   }
   run.dos.Close(file);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -82,6 +84,12 @@ std::string UserLastCallDate(std::span<const uint8_t> bytes);
 // equals upper_name. False when none does; a USERS.BBS that cannot be opened
 // is fatal ("THE USERFILE COULD NOT BE FOUND"). Nothing is written.
 bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user);
+
+// FindUser for many names in one pass over USERS.BBS: for each upper-cased
+// name that some record bears, the first such record. The same fatal error
+// when USERS.BBS cannot be opened; nothing is written.
+std::map<std::string, UserRecord, std::less<>> FindUsers(RunContext& run,
+                                                          const std::set<std::string>& upper_names);
 
 }  // namespace quorvane
 

@@ -135,6 +135,44 @@ TEST(FindUser, AMissingUserFileIsFatal) {
   } catch (const FatalStop& stop) {
     EXPECT_EQ(stop.message, "THE USERFILE COULD NOT BE FOUND");
   }
+  try {
+    FindUsers(t.run, {"JOHN DOE"});
+    FAIL() << "no fatal error";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, "THE USERFILE COULD NOT BE FOUND");
+  }
+}
+
+TEST(FindUsers, GivesWhatFindUserGivesForEachNameInOnePass) {
+  UserToolsRun t;
+  // Over two read windows, with the sought names late in the file.
+  std::vector<testing_users::FixtureUser> users;
+  for (int i = 0; i < 900; ++i) users.push_back({"Caller " + std::to_string(i), "01-01-89", 1});
+  users.push_back({"John Doe", "01-01-89", 10});
+  users.push_back({"JOHN DOE", "01-01-89", 20});
+  users.push_back({"P\x86l", "01-01-89", 30});
+  t.platform.PutFile("C:\\USERS.BBS", UsersFile(users) + "partial");
+  const std::set<std::string> names = {"JOHN DOE", "P\x8fL", "CALLER 899", "NOBODY", "CALLER 9"};
+  t.platform.ClearLog();
+  auto found = FindUsers(t.run, names);
+  int opens = 0;
+  for (const std::string& line : t.platform.log()) {
+    EXPECT_FALSE(line.starts_with("write")) << line;
+    opens += line.starts_with("open");
+  }
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(found.size(), 4u);
+  for (const std::string& name : names) {
+    UserRecord one;
+    bool alone = FindUser(t.run, name, &one);
+    ASSERT_EQ(found.count(name) == 1, alone) << name;
+    if (alone) {
+      EXPECT_EQ(found.at(name).raw, one.raw) << name;
+    }
+  }
+  EXPECT_EQ(found.at("JOHN DOE").SecurityLevel, 10);  // the first of two
+  EXPECT_EQ(t.platform.OpenHandles(), 0u);
+  EXPECT_EQ(TakeIoError(t.run), 0);
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ void RunUsers(Platform& platform) {
 
 TEST(UsersCrashTest, EveryStepLeavesBeforeOrAfter) {
   for (bool torn : {false, true}) {
-    int steps = CheckEveryStep(CrashSteps{MakeDrive, RunUsers, {}}, torn);
+    int steps = CheckEveryStep(CrashSteps{MakeDrive, RunUsers, {}, ""}, torn);
     EXPECT_GT(steps, 3);
   }
 }
 
 TEST(UsersCrashTest, LargeFilesReplacedWholeLeaveBeforeOrAfter) {
   for (bool torn : {false, true}) {
-    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, RunUsers, {}}, torn), 5);
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, RunUsers, {}, ""}, torn), 5);
   }
   MemoryPlatform memory;
   MakeLargeDrive(memory);

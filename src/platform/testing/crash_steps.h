@@ -49,7 +49,16 @@ struct CrashSteps {
   // The states a crash may leave once recovered; the clean before and after
   // are always among them.
   std::vector<DriveState> extra_states;
+  // Files a killed process leaves by design (busy flags): not compared.
+  std::string ignored_extension;
 };
+
+inline DriveState StateWithout(const MemoryPlatform& memory, const std::string& extension) {
+  DriveState state = StateOf(memory);
+  if (extension.empty()) return state;
+  std::erase_if(state, [&](const auto& file) { return file.first.ends_with(extension); });
+  return state;
+}
 
 // The number of changing operations of the clean run; fails the test when a
 // crash leaves a state that is not one of the allowed.
@@ -81,7 +90,7 @@ inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
     Dos next_run(memory);
     Recovery recovery = next_run.RecoverUnit();
     EXPECT_NE(recovery.result, RecoveryResult::kFailed) << "step " << k << ": " << recovery.failed_path;
-    DriveState state = StateOf(memory);
+    DriveState state = StateWithout(memory, steps.ignored_extension);
     bool known = false;
     for (const DriveState& candidate : allowed) known = known || state == candidate;
     EXPECT_TRUE(known) << "crash at step " << k << " of " << total

@@ -11,7 +11,9 @@ put_bbs_config() {
 # notice_bytes DATE ORIGNET ORIGNODE DESTNET DESTNODE ATTRIBUTES FROM [LINE...]:
 # the netmail file of a forwarding notice to the SysOp: the header, the lines
 # joined by CR LF, and the closing zero byte.
-notice_bytes() { netmail_bytes '\r\n' "$7" SysOp "Net file" "$1" "$2" "$3" "$4" "$5" "$6" "${@:8}"; }
+notice_bytes() {
+  netmail_bytes '\r\n' "$7" SysOp "Net file" "$1" "$2" "$3" "$4" "$5" "$6" "${@:8}"
+}
 
 # expect_notice FILE ARGS...: FILE holds exactly the bytes notice_bytes ARGS gives.
 expect_notice() {

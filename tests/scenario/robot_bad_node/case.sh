@@ -1,5 +1,6 @@
 # A node text that is no address stops the run at the first file sent to it:
-# the line already queued stays, the run state is not written.
+# no flow line is made (they are made once the run has found them all) and
+# the run state is not written, so the next run queues each file once.
 source "$SCENARIO_LIB/robot.sh"
 put_bbs_config 2 9 "Sam Sysop"
 put_text QUORVANE.CTL <<'T'
@@ -29,7 +30,5 @@ I've forwarded the following:
 C:\FWD\NEW.ZIP                 TO 2/5.
 C:\FWD\NEW.ZIP                 TO 2-6.
 T
-expect_text OUT/00020005.HLO <<'T'
-C:\FWD\NEW.ZIP
-T
+expect_absent OUT/00020005.HLO
 expect_unchanged QUORVANE.DAT

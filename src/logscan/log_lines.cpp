@@ -1,0 +1,17 @@
+#include "logscan/log_lines.h"
+
+namespace quorvane {
+
+bool LogLines::Fill() {
+  if (ended_) return false;
+  size_ = dos_.ReadBlock(file_, block_);
+  if (size_ == 0 || dos_.file_error() != kNoError) {
+    ended_ = true;
+    size_ = 0;
+    return false;
+  }
+  breaks_.Mark(block_.data(), size_, true, '-');
+  return true;
+}
+
+}  // namespace quorvane
