@@ -141,6 +141,22 @@ TEST_F(HostPlatformTest, LookupIgnoresCaseButAnExactNameWins) {
   }
 }
 
+// The busy flags' test-and-set: one creator wins, in any case of the name.
+TEST_F(HostPlatformTest, ExclusiveCreate) {
+  Put("bbs/00020005.BSY", "");
+  auto platform = Make(NewFileCase::kLower);
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020009.bsy"), kNoError);
+  EXPECT_EQ(Contents("bbs/00020009.bsy"), "");
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020009.BSY"), kAccessDenied);
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020005.bsy"), kAccessDenied);
+  EXPECT_EQ(platform->CreateExclusive("C:\\NODIR\\00020005.bsy"), kPathNotFound);
+  // Made by another program after this platform read the directory.
+  Put("bbs/00020007.bsy", "");
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020007.bsy"), kAccessDenied);
+  EXPECT_EQ(platform->Erase("C:\\00020009.bsy"), kNoError);
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020009.bsy"), kNoError);
+}
+
 TEST_F(HostPlatformTest, NewNamesFollowTheCaseSetting) {
   Put("bbs/Keep.Me", "old");
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,22 @@ TEST_F(MemoryPlatformTest, PathsIgnoreCaseAndSeparatorKindNamesKeepTheirs) {
   int16_t result;
   EXPECT_EQ(Names("c:\\bbs\\*.*", 0, &result), std::vector<std::string>{"Users.bbs"});
   EXPECT_EQ(Names("C:\\*.*", kAttrDirectory, &result), std::vector<std::string>{"Bbs"});
+}
+
+TEST_F(MemoryPlatformTest, ExclusiveCreateAndSleep) {
+  EXPECT_EQ(fs_.CreateExclusive("C:\\FLAG.BSY"), kNoError);
+  EXPECT_EQ(fs_.Contents("C:\\FLAG.BSY"), "");
+  EXPECT_EQ(fs_.CreateExclusive("c:\\flag.bsy"), kAccessDenied);
+  EXPECT_EQ(fs_.CreateExclusive("C:\\NODIR\\FLAG.BSY"), kPathNotFound);
+  // Sleeping moves the clock, across midnight and the day of the week.
+  fs_.SetClock({1989, 12, 31, 0, 23, 59, 59, 50});
+  fs_.Sleep(700);
+  const ClockReading now = fs_.ReadClock();
+  EXPECT_EQ(std::tie(now.year, now.month, now.day, now.day_of_week, now.hour, now.minute,
+                     now.second, now.hundredths),
+            std::make_tuple(uint16_t{1990}, uint16_t{1}, uint16_t{1}, uint16_t{1}, uint16_t{0},
+                            uint16_t{0}, uint16_t{0}, uint16_t{20}));
+  EXPECT_EQ(fs_.log().back(), "sleep 700");
 }
 
 TEST_F(MemoryPlatformTest, OpenErrors) {

@@ -164,6 +164,26 @@ TEST_F(OverlayPlatformTest, NewFilesAreNamedAsTheHostWouldNameThem) {
   EXPECT_EQ(Listing("bbs"), std::vector<std::string>{"sub"});
 }
 
+TEST_F(OverlayPlatformTest, BusyFlagsAreTakenInMemoryAndHeldOnesStayHeld) {
+  Put("bbs/00020005.bsy", "");  // the mailer's, in its own case
+  auto host = Make();
+  const std::string before = TreeState();
+  {
+    OverlayPlatform overlay(*host);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020005.BSY"), kAccessDenied);
+    ASSERT_EQ(overlay.CreateExclusive("C:\\00020007.BSY"), kNoError);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020007.bsy"), kAccessDenied);
+    EXPECT_EQ(Names(overlay, "C:\\*.BSY"),
+              (std::vector<std::string>{"00020005.bsy:0", "00020007.BSY:0"}));
+    EXPECT_EQ(overlay.CreateExclusive("C:\\NODIR\\00020007.BSY"), kPathNotFound);
+    ASSERT_EQ(overlay.Erase("C:\\00020007.BSY"), kNoError);
+    EXPECT_EQ(overlay.CreateExclusive("C:\\00020007.BSY"), kNoError);  // free again
+    ASSERT_EQ(overlay.Erase("C:\\00020007.BSY"), kNoError);
+    EXPECT_TRUE(overlay.Changes().empty());
+  }
+  EXPECT_EQ(TreeState(), before);
+}
+
 TEST_F(OverlayPlatformTest, RefusesWhatTheHostRefuses) {
   Put("bbs/RO.DAT", "ro", 0444);
   Put("bbs/A.TXT", "a");

@@ -29,16 +29,21 @@ fixture() { "$FIXTURE" "$@" || fail "fixture writer failed: $*"; }
 put_fixture() { mkdir -p "$(dirname "$BBS/$2")"; fixture "$1" "$BBS/$2"; }
 source "$(dirname "$(realpath "$0")")/../../tools/fixture/quote.sh"  # fx, fx_esc
 
+FAKETIME_LIB=$(dpkg -L libfaketime 2> /dev/null | grep -m 1 '/libfaketime\.so\.1$') ||
+  { echo "libfaketime is not installed (tools/setup.sh installs it)" >&2; exit 1; }
 # run_quorvane 'YYYY-MM-DD hh:mm:ss' [args...]: runs in $BBS, console to $CONSOLE.
 run_quorvane() {
   local when=$1; shift
   # The clock stands still at that moment, so every stamp a run writes is the
   # same however slow the machine; the monotonic clock (the timer ticks) and
   # file times stay real. The faked clock is preloaded, which AddressSanitizer
-  # must be told to accept.
+  # must be told to accept. The library is preloaded directly: the faketime
+  # wrapper keeps a semaphore named by its PID in /dev/shm, which a killed
+  # wrapper leaves behind and a later wrapper of the same PID fails on.
   (cd "$BBS" && TZ=UTC QUORVANE_DRIVES="C=$BBS" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-     faketime -f "$when" "$QUORVANE" "$@" < /dev/null > "$CONSOLE" 2> "$BBS/.stderr")
+     LD_PRELOAD="$FAKETIME_LIB${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="$when" \
+     "$QUORVANE" "$@" < /dev/null > "$CONSOLE" 2> "$BBS/.stderr")
   local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc"
   [ -s "$BBS/.stderr" ] && fail "stderr: $(cat "$BBS/.stderr")"

@@ -47,6 +47,23 @@ changes=$(tail -n +2 <<<"$listing" | sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9
 [ "$(head -n 1 <<<"$listing")" = "What if: $(wc -l <<<"$want_changes") changes, none made on the host" ] ||
   fail "heading is $(head -n 1 <<<"$listing")"
 
+# A what-if ROBOT run lists only what the robot and the run state would change.
+run_quorvane '1989-12-04 09:05:30' --what-if ROBOT
+expect_tree_unchanged
+robot_changes=$(normalised_console | sed -n '/^What if: /,$p' | tail -n +2 | sed "s|$BBS/||g" |
+  sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9]+ bytes.*$/\1 \2/')
+[ "$robot_changes" = "$(cat <<'T'
+appended REPORT.TXT
+renamed IN/GOT.ZIP -> FWD/GOT.ZIP
+created NET/2.MSG
+created NET/3.MSG
+created OUT/00020005.HLO
+created OUT/00020007.REQ
+created OUT/00020007.FLO
+created QUORVANE.DAT
+T
+)" ] || fail "what-if ROBOT changes: $robot_changes"
+
 # The same run for real: the same console before the listing, and the listing
 # names exactly the files it changes, with their sizes before and after and
 # the records that differ.
