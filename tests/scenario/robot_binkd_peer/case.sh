@@ -7,9 +7,7 @@ if ! command -v binkd > /dev/null 2>&1; then
 fi
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/binkd.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 OUTBOUND C:\OUT
 FORWARDDIR C:\FWD
 FORWARD *.ZIP 2/5C
