@@ -78,9 +78,10 @@ std::optional<CutJournal> ReadCutJournal(Dos& dos) {
   journal.log = std::string(*log);
   journal.head = *head_bytes;
   journal.done = *offset;
-  if (lines.size() >= 6) {
-    auto name = Field(lines[4], "FILE");
-    auto old = Field(lines[5], "OLD");
+  if (lines.size() % 2 != 0) return std::nullopt;
+  for (size_t at = 4; at + 1 < lines.size(); at += 2) {
+    auto name = Field(lines[at], "FILE");
+    auto old = Field(lines[at + 1], "OLD");
     if (!name || !old) return std::nullopt;
     LibraryBefore before;
     before.name = std::string(*name);
@@ -93,7 +94,7 @@ std::optional<CutJournal> ReadCutJournal(Dos& dos) {
       before.size = *size;
       before.keep = *keep;
     }
-    journal.file = before;
+    journal.files.push_back(before);
   }
   return journal;
 }
@@ -105,8 +106,7 @@ void WriteCutJournal(Dos& dos, const CutJournal& journal) {
   dos.WriteLine(file, "LOG " + journal.log);
   dos.WriteLine(file, journal.head.empty() ? std::string("HEAD") : "HEAD " + Hex(journal.head));
   dos.WriteLine(file, "DONE " + std::to_string(journal.done));
-  if (journal.file) {
-    const LibraryBefore& before = *journal.file;
+  for (const LibraryBefore& before : journal.files) {
     dos.WriteLine(file, "FILE " + before.name);
     dos.WriteLine(file, before.existed ? "OLD " + std::to_string(before.size) + " " +
                                              std::to_string(before.keep)

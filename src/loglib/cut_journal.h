@@ -2,16 +2,18 @@
 // of one log has come, so that a run after a crash neither copies a period
 // into its library file a second time nor loses one.
 //
-// A cut moves one period at a time, and each period is a unit: before the
-// period's library file is replaced, the journal is replaced (synced, then
-// renamed) with the log's offset up to which every line lies in committed
-// library files, and what undoing this period's file needs (its size and
-// where the new lines start, or that it did not exist). The next period's
-// journal commits the period before; before the log itself is replaced the
-// journal is written once more without a file, and it is erased at the end.
+// A cut moves a group of periods (up to 32 library files) at a time, and
+// each group is a unit: the group's library files are written as pending
+// replacements; before any of them takes its place, the journal is replaced
+// (synced, then renamed) with the log's offset up to which every line lies in
+// committed library files, and what undoing each of the group's files needs
+// (its size and where the new lines start, or that it did not exist). The
+// next group's journal commits the group before; before the log itself is
+// replaced the journal is written once more without files, and it is erased
+// at the end. A group costs one sync of the journal, not one per period.
 //
-// A run that finds a journal for a log first undoes the unfinished period's
-// file. If the log still begins with the bytes the journal names (the BBS
+// A run that finds a journal for a log first undoes the unfinished group's
+// files. If the log still begins with the bytes the journal names (the BBS
 // only appends to it), the cut goes on from the journal's offset; otherwise
 // the log was already replaced and there is nothing to resume.
 //
@@ -20,7 +22,7 @@
 //   LOG <the log's name as configured>
 //   HEAD <the log's first 16 bytes (fewer in a shorter log), in hex>
 //   DONE <byte offset in the log>
-//   FILE <library file name>            (only while a period is in hand)
+//   FILE <library file name>            (a pair for each file of the group)
 //   OLD <size> <keep> | OLD NONE          (its size and where new lines start)
 #ifndef QUORVANE_LOGLIB_CUT_JOURNAL_H_
 #define QUORVANE_LOGLIB_CUT_JOURNAL_H_
@@ -29,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -49,7 +52,7 @@ struct CutJournal {
   std::string log;
   std::string head;  // the log's first bytes
   uint64_t done = 0;
-  std::optional<LibraryBefore> file;
+  std::vector<LibraryBefore> files;  // of the group in hand
 };
 
 // The journal, when there is a readable one.

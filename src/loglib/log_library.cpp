@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,35 +82,54 @@ class LineDates {
   std::string short_date_;
 };
 
-// Lines on their way into a library file, gathered into large writes.
+// Lines on their way into the library file of the period in hand, gathered
+// into large writes.
 class LibraryWriter {
  public:
   explicit LibraryWriter(Dos& dos) : dos_(dos) { buffer_.reserve(kWriteBlock + kCopyBlock); }
-  RecordFile& file() { return file_; }
+  // The file the next lines go to (written out when the next one is set).
+  void Into(RecordFile* file) {
+    Flush();
+    file_ = file;
+  }
+  RecordFile* file() { return file_; }
   void Line(std::string_view line) {
     buffer_.append(line);
     buffer_.append("\r\n");
     if (buffer_.size() >= kWriteBlock) Flush();
   }
   void Flush() {
-    if (!buffer_.empty() && file_.is_open()) dos_.WriteBlock(file_, AsBytes(buffer_));
+    if (!buffer_.empty() && file_ != nullptr && file_->is_open()) {
+      dos_.WriteBlock(*file_, AsBytes(buffer_));
+    }
     buffer_.clear();
-  }
-  // Commits the file: synced and put in place of the old one.
-  void Close() {
-    Flush();
-    dos_.Close(file_);
-  }
-  void Abandon() {
-    buffer_.clear();
-    dos_.Abandon(file_);
   }
 
  private:
   Dos& dos_;
-  RecordFile file_;
+  RecordFile* file_ = nullptr;
   std::string buffer_;
 };
+
+// The library files of a group of periods, written as pending replacements
+// that take their places only at the group's commit.
+struct LibraryGroup {
+  uint64_t start = 0;  // where the group's first period starts in the log
+  std::vector<std::unique_ptr<RecordFile>> files;
+  std::vector<LibraryBefore> before;
+  std::vector<uint64_t> starts;  // where each file's period starts in the log
+  size_t whole = 0;              // the first files, all of whose lines were written
+  bool Holds(const std::string& name) const {
+    for (const LibraryBefore& b : before) {
+      if (b.name == name) return true;
+    }
+    return false;
+  }
+};
+
+// A group commits at this many library files, or this many bytes of the log.
+constexpr size_t kGroupFiles = 32;
+constexpr uint64_t kGroupBytes = uint64_t{256} << 20;
 
 // Opens the library file as a replacement that starts with what the file
 // already holds (before its end mark), so that a period cut into the same
@@ -121,7 +141,7 @@ void OpenLibrary(Dos& dos, LibraryWriter& library, const LibraryBefore& before) 
     dos.OpenRecords(old, before.name, 1, OpenMode::kRead);
     if (!old.is_open()) return;
   }
-  dos.OpenRecords(library.file(), before.name, 1, OpenMode::kReplace);
+  dos.OpenRecords(*library.file(), before.name, 1, OpenMode::kReplace);
   if (!before.existed) return;
   // Ctrl-Z bytes with text after them are text; the end mark is left out.
   std::vector<uint8_t> block(kCopyBlock);
@@ -135,7 +155,7 @@ void OpenLibrary(Dos& dos, LibraryWriter& library, const LibraryBefore& before) 
     }
     left -= got;
     last = block[got - 1];
-    dos.WriteBlock(library.file(), {block.data(), got});
+    dos.WriteBlock(*library.file(), {block.data(), got});
   }
   // New lines never go onto an unfinished last line.
   if (last != '\n' && last != '\r') library.Line("");
@@ -206,21 +226,19 @@ void EraseTemporaries(Dos& dos, const std::string& directory) {
 }
 
 // Brings an interrupted cut of this log to a clean state: the unfinished
-// period's library file as it was before it, the temporaries gone. Gives the
+// period's library file as it was before it. Gives the
 // offset to go on from (0 when there is nothing to resume); false when the
 // undoing failed, which leaves the journal for the next run.
 bool Recover(RunContext& run, const CutJournal& journal, RecordFile& log, uint64_t text_end,
-             const std::string& library_dir, std::string_view log_name, uint64_t* resume_at) {
+             std::string_view log_name, uint64_t* resume_at) {
   Dos& dos = run.dos;
   *resume_at = 0;
-  if (journal.file) UndoLibrary(dos, *journal.file);
+  for (auto it = journal.files.rbegin(); it != journal.files.rend(); ++it) UndoLibrary(dos, *it);
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
     ShowFailure(dos, log_name, code);
     NoteFailure(run, code);
     return false;
   }
-  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
-  EraseTemporaries(dos, DirectoryOf(log_name));
   // The BBS only appends: a log that still starts as it did is the one cut.
   bool same_log = journal.done <= text_end && LogHead(dos, log, text_end) == journal.head &&
                   dos.file_error() == kNoError;
@@ -251,13 +269,17 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   }
   LogReader reader(dos, log);
   const uint64_t text_end = reader.text_end();
+  // A crash while a library file, the journal or the log was being replaced
+  // leaves its temporary behind, journal or not: they go first.
+  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
+  EraseTemporaries(dos, DirectoryOf(log_name));
 
   // A cut of this log that a crash interrupted is first made whole.
   uint64_t start = 0;
   bool resumed = false;
   std::optional<CutJournal> journal = ReadCutJournal(dos);
   if (journal && journal->log == log_name) {
-    if (!Recover(run, *journal, log, text_end, library_dir, log_name, &start)) {
+    if (!Recover(run, *journal, log, text_end, log_name, &start)) {
       CloseReadOnly(dos, log);
       return;
     }
@@ -268,7 +290,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
       return;
     }
   }
-  CutJournal state{std::string(log_name), LogHead(dos, log, text_end), start, std::nullopt};
+  CutJournal state{std::string(log_name), LogHead(dos, log, text_end), start, {}};
 
   reader.Seek(start);
   std::string_view line;
@@ -302,25 +324,55 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     return;
   }
 
-  // Each period is a unit: the journal names its library file's state before
-  // the file is replaced, and the next period's journal commits it. Lines
-  // ahead of the first dated one go with its period.
+  // A group of periods is a unit: the journal names the state of its library
+  // files before they take their places, and the next group's journal
+  // commits it. Lines ahead of the first dated one go with its period.
   LineDates dates(type, today);
   LibraryWriter library(dos);
+  LibraryGroup group;
   uint64_t period_at = start;  // where the period being written starts in the log
   // What the journal on disk says: which periods are committed.
   std::optional<CutJournal> durable;
   if (resumed) durable = *journal;
   bool unfinished = nothing_to_cut;
-  auto begin_period = [&](uint64_t period_start) {
-    Announce(dos, log_name, period);
-    state.done = period_start;
-    state.file = InspectLibrary(dos, period.LibraryName);
-    if (dos.file_error() != kNoError) return;
+  // Puts the group's files in their places, behind a journal that can undo them.
+  bool committing = false;  // a failure struck the commit, not a period
+  auto commit_group = [&]() {
+    library.Into(nullptr);
+    if (group.files.empty() || dos.file_error() != kNoError) return;
+    committing = true;
+    state.done = group.start;
+    state.files = group.before;
     WriteCutJournal(dos, state);
     if (dos.file_error() != kNoError) return;
     durable = state;
-    OpenLibrary(dos, library, *state.file);
+    for (auto& file : group.files) {
+      if (dos.file_error() == kNoError) dos.Close(*file);
+    }
+    if (dos.file_error() != kNoError) return;
+    committing = false;
+    group = LibraryGroup{};
+  };
+  auto begin_period = [&](uint64_t period_start) {
+    // A file may take one period of a group: a later one of the same name
+    // adds to what the earlier one committed.
+    if (group.Holds(period.LibraryName) || group.files.size() >= kGroupFiles ||
+        period_start - group.start >= kGroupBytes) {
+      commit_group();
+    }
+    // The period before is whole once its last lines are written.
+    library.Into(nullptr);
+    if (dos.file_error() != kNoError) return;
+    group.whole = group.files.size();
+    if (group.files.empty()) group.start = period_start;
+    Announce(dos, log_name, period);
+    LibraryBefore before = InspectLibrary(dos, period.LibraryName);
+    if (dos.file_error() != kNoError) return;
+    group.before.push_back(before);
+    group.starts.push_back(period_start);
+    group.files.push_back(std::make_unique<RecordFile>());
+    library.Into(group.files.back().get());
+    OpenLibrary(dos, library, before);
   };
   reader.Seek(start);
   if (!unfinished) {
@@ -331,8 +383,6 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
         library.Line(line);
         continue;
       }
-      library.Close();
-      if (dos.file_error() != kNoError) break;
       period_at = at;
       period = PeriodOf(period_letter, type, line_date, library_dir);
       if (period.PeriodEnd > today) {
@@ -342,19 +392,37 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
       begin_period(period_at);
       library.Line(line);
     }
-    if (library.file().is_open() && dos.file_error() == kNoError) library.Close();
+    commit_group();
   }
 
   if (int16_t code = dos.TakeFileError(); code != kNoError) {
-    library.Abandon();
-    // The journal on disk tells which periods are committed: the one it
-    // names in hand is undone, and the log keeps every line from its start.
-    // Whatever fails here is left for the next run to make whole.
+    library.Into(nullptr);
+    if (!committing && group.whole < group.files.size()) {
+      // A period failed; the group's periods before it are whole and are
+      // committed, so that the log keeps only the lines from it on.
+      const uint64_t failed_at = group.starts[group.whole];
+      for (size_t i = group.whole; i < group.files.size(); ++i) dos.Abandon(*group.files[i]);
+      group.files.resize(group.whole);
+      group.before.resize(group.whole);
+      group.starts.resize(group.whole);
+      commit_group();
+      if (dos.TakeFileError() == kNoError && durable && failed_at > durable->done) {
+        durable->done = failed_at;
+        durable->files.clear();
+      }
+    }
+    for (auto& file : group.files) dos.Abandon(*file);
+    dos.DropFileError("the first failure is the one to tell");
+    // The journal on disk tells which periods are committed: the files of
+    // the group it names are undone, and the log keeps every line from the
+    // group's start. Whatever fails here is left for the next run.
     if (durable) {
-      if (durable->file) UndoLibrary(dos, *durable->file);
+      for (auto it = durable->files.rbegin(); it != durable->files.rend(); ++it) {
+        UndoLibrary(dos, *it);
+      }
       const bool undone = dos.TakeFileError() == kNoError;
       if (undone && durable->done > 0) {
-        durable->file.reset();
+        durable->files.clear();
         WriteCutJournal(dos, *durable);
         if (dos.TakeFileError() == kNoError) {
           KeepFrom(dos, reader, log, rest, durable->done);
@@ -374,7 +442,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   // Every period before period_at is in its library file: the journal says
   // so before the log changes, so that a crash after it undoes nothing.
   state.done = unfinished ? period_at : text_end;
-  state.file.reset();
+  state.files.clear();
   WriteCutJournal(dos, state);
   if (dos.file_error() == kNoError) {
     if (unfinished) {

@@ -171,9 +171,9 @@ TEST(LogLibraryFaults, AFailedLibraryFileLeavesItsPeriodAndTheRestInTheLog) {
   memory.PutDir("C:\\LIB");
   FaultPlatform faults(memory);
   // The third library file, 3 April's, cannot be made. Opens: the log, the
-  // journal looked for, the log's replacement, then three per period: the
-  // library file looked at, the journal, the library file's replacement.
-  faults.FailCall("Open", 3 + 3 * 3, kDiskWriteError);
+  // journal looked for, the log's replacement, then two per period: the
+  // library file looked at and its replacement.
+  faults.FailCall("Open", 3 + 2 * 3, kDiskWriteError);
   Dos dos(faults);
   RunContext run(dos);
   run.run_date = {1989, 4, 5, 3};

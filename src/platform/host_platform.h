@@ -82,6 +82,7 @@ class HostPlatform : public Platform {
     OpenMode mode = OpenMode::kRead;
     std::string temp_path;  // kReplace: the file being written
     Resolved target;        // kReplace: what it replaces on Close
+    uint64_t written_back = 0;  // kReplace: bytes before this are on their way to the disk
   };
 
   // Writes all of text to the console's descriptor, as far as it takes it.

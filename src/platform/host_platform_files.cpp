@@ -10,6 +10,13 @@
 
 namespace quorvane {
 
+namespace {
+
+// A replacement's bytes are handed to the disk in steps of this size.
+constexpr uint64_t kWriteBackStep = 8u << 20;
+
+}  // namespace
+
 HostPlatform::OpenFile* HostPlatform::FindOpen(HostHandle handle) {
   auto entry = open_files_.find(handle);
   return entry == open_files_.end() ? nullptr : &entry->second;
@@ -117,9 +124,16 @@ int16_t HostPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint8
 
 int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset,
                               std::span<const uint8_t> data) {
-  const OpenFile* file = FindOpen(handle);
+  OpenFile* file = FindOpen(handle);
   if (file == nullptr) return kInvalidHandle;
   if (file->mode == OpenMode::kRead) return kAccessDenied;
+  // A replacement is synced when it is closed: its writing back starts as it
+  // grows, so that the sync of a large file does not wait for all of it.
+  if (file->mode == OpenMode::kReplace && offset >= file->written_back + kWriteBackStep) {
+    sync_file_range(handle, static_cast<off_t>(file->written_back),
+                    static_cast<off_t>(offset - file->written_back), SYNC_FILE_RANGE_WRITE);
+    file->written_back = offset;
+  }
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = pwrite(handle, data.data() + done, data.size() - done,
