@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, testing and fuzzing need on Debian (as root), unless present.
 set -eu
-packages=(cmake g++ make libgtest-dev faketime crashmail binkd groff-base mandoc clang)
+packages=(cmake g++ make libgtest-dev faketime perl crashmail binkd groff-base mandoc clang)
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine gnuplot-nox time)
 # Building and checking the Debian package.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev lintian)

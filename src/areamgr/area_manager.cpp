@@ -102,9 +102,63 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
   return Outcome::kGoOn;
 }
 
-void SaveChanges(AreaSession& session) {
-  if (session.areas.Loaded) SaveAreaList(session.run, session.areas);
-  if (session.PasswordsChanged) RewritePasswordLines(session.run);
+bool SamePasswords(const std::vector<PasswordEntry>& a, const std::vector<PasswordEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Node != b[i].Node || a[i].Password != b[i].Password) return false;
+  }
+  return true;
+}
+
+// One file as one unit: the reply, the notices, the received mark, the
+// rescan packet, AREAS.BBS and the control file's passwords reach the disk
+// together, so no node is told of a change that was not stored. A unit that
+// cannot be written leaves the request as it was, for the next run, and
+// names the file.
+Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
+  RunContext& run = session.run;
+  std::vector<PasswordEntry>& table = run.settings.PasswordList;
+  const std::vector<PasswordEntry> passwords_before = table;
+  const bool was_loaded = session.areas.Loaded;
+  if (was_loaded) MarkAreaList(&session.areas);
+  run.dos.BeginUnit("the area manager's request " + path);
+  run.dos.ClearRefusedWrite();
+  Outcome outcome;
+  try {
+    outcome = HandleFile(session, path);
+  } catch (const FatalStop&) {
+    run.dos.AbandonUnit();  // the requests before this one are stored already
+    throw;
+  }
+  if (outcome == Outcome::kStop) {
+    run.dos.AbandonUnit();
+    return outcome;
+  }
+  const AreaList& areas = session.areas;
+  bool passwords_changed = !SamePasswords(table, passwords_before);
+  // Saved with the first request that reads it, and with every request that changes it.
+  bool save_areas = areas.Loaded && (!was_loaded || !areas.undo.empty() ||
+                                     areas.Lines.size() != areas.marked_size);
+  if (save_areas) SaveAreaList(run, session.areas);
+  if (passwords_changed) RewritePasswordLines(run);
+  bool stored = false;
+  if (run.dos.refused_write().empty()) {
+    stored = CommitUnit(run);
+  } else {
+    std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                       std::to_string(run.dos.refused_code()) + "): " + path +
+                       " IS LEFT FOR THE NEXT RUN";
+    run.dos.AbandonUnit();
+    run.dos.ConsoleLine(line);
+    ReportLine(run, line);
+  }
+  DropIoError(run, "what failed in the unit is named above; the next request starts clean");
+  if (!stored) {
+    if (!was_loaded) session.areas = AreaList{};
+    else if (session.areas.Loaded) RollBackAreaList(&session.areas);
+    table = passwords_before;
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -121,19 +175,10 @@ void RunAreaManager(RunContext& run) {
   AreaSession session(run);
   std::vector<DirEntry> entries;
   run.dos.FindFiles(matrix + "\\*.MSG", kAttrAnyFile, &entries);  // none found: nothing to do
-  try {
-    for (const DirEntry& entry : entries) {
-      if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-      if (HandleFile(session, matrix + "\\" + entry.name) == Outcome::kStop) return;
-    }
-  } catch (const FatalStop&) {
-    // The requests answered and marked before this one keep their changes;
-    // this one is left unmarked and is handled again by the next run.
-    if (session.areas.Loaded) RollBackAreaList(&session.areas);
-    SaveChanges(session);
-    throw;
+  for (const DirEntry& entry : entries) {
+    if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
+    if (HandleFileAsUnit(session, matrix + "\\" + entry.name) == Outcome::kStop) return;
   }
-  SaveChanges(session);
 }
 
 }  // namespace quorvane

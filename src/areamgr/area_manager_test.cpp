@@ -117,8 +117,14 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   EXPECT_EQ(run.settings.PasswordList[0].Password, "NEWPW");
   EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 2/9 3/1",
                            "P PASSED 2/1", "; 4 COMMENTED 2/9"}));
-  EXPECT_TRUE(platform.console().ends_with(
-      "Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n"));
+  // Each request stores what it changed with its own reply: the first the
+  // list and the password, the second the list; the third changes nothing.
+  const std::string& console = platform.console();
+  size_t first = console.find("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n");
+  EXPECT_NE(first, std::string::npos) << console;
+  EXPECT_TRUE(console.ends_with("Writing maintained AREAS.BBS\n")) << console;
+  EXPECT_EQ(console.find("Writing maintained", first + 1),
+            console.size() - std::string("Writing maintained AREAS.BBS\n").size());
 }
 
 TEST_F(RunAreaManagerTest, RefusedPasswordIsOnlyMarkedReceived) {

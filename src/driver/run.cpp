@@ -30,6 +30,26 @@ void ShowMemory(RunContext& run, std::string_view label) {
   run.dos.ConsoleLine(std::string(label) + std::to_string(run.dos.FreeMemory()) + " bytes");
 }
 
+// A unit of work that an earlier run left half done is put back (or
+// finished) before anything reads the files it touched.
+void RecoverInterruptedUnit(RunContext& run) {
+  Recovery recovery = run.dos.RecoverUnit();
+  switch (recovery.result) {
+    case RecoveryResult::kNone:
+      return;
+    case RecoveryResult::kRolledBack:
+      run.recovery_line = "Interrupted run found: " + recovery.unit + " rolled back";
+      break;
+    case RecoveryResult::kFinished:
+      run.recovery_line = "Interrupted run found: " + recovery.unit + " finished";
+      break;
+    case RecoveryResult::kFailed:
+      FatalError(run, "THE INTERRUPTED RUN COULD NOT BE UNDONE: " + recovery.failed_path +
+                          " (ERROR " + std::to_string(recovery.code) + ")");
+  }
+  run.dos.ConsoleLine(run.recovery_line);
+}
+
 void StartRun(RunContext& run, const std::vector<std::string>& args) {
   // The screen is cleared before the date is read, the line ended after.
   run.dos.ConsoleWrite("\x1b[2J");
@@ -37,6 +57,7 @@ void StartRun(RunContext& run, const std::vector<std::string>& args) {
   run.run_date = {now.year, now.month, now.day, now.day_of_week};
   run.dos.ConsoleWrite("\n");
   run.dos.ConsoleLine("Quorvane ver " + run.VersionText);
+  RecoverInterruptedUnit(run);
   run.dos.ConsoleLine("Setting up");
   ShowMemory(run, "Availiable memory : ");
   run.settings = Settings{};
@@ -59,6 +80,7 @@ void OpenReport(RunContext& run) {
   std::string today = DateOf(run.run_date.Year, run.run_date.Month, run.run_date.Day);
   ReportLine(run, "Report for " + FormatDate(today, "DD/MM-AAAA"));
   ReportLine(run, "");
+  if (!run.recovery_line.empty()) ReportLine(run, run.recovery_line);
 }
 
 void RunJobs(RunContext& run) {
@@ -87,8 +109,7 @@ void RunFileListJobs(RunContext& run) {
     if (top) WriteDownloadTop(run, *top);
   }
   const Settings& s = run.settings;
-  if (!s.MarkUserRules.empty() || !s.SpecialLists.empty()) MarkAndListUsers(run);
-  if (s.PURGEUSER) PurgeUsers(run);
+  RunUserJobs(run, !s.MarkUserRules.empty() || !s.SpecialLists.empty(), s.PURGEUSER);
 }
 
 JobPlan PlanJobs(std::string_view action_text, const Settings& settings) {

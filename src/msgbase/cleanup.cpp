@@ -351,6 +351,8 @@ void CleanMessageBase(RunContext& run) {
                   std::to_string(run.settings.FOLDER) + ".");
   dos.ConsoleLine("And performing killing by date/number, if needed.");
 
+  // Marks, index entries and counters reach the files together or not at all.
+  dos.BeginUnit("message base cleanup");
   RecordFile headers, info_file, index, texts;
   dos.OpenRecords(headers, kMsgHdrFile, kMessageHeaderSize, OpenMode::kReadWrite);
   dos.OpenRecords(info_file, kMsgInfoFile, kMessageInfoSize, OpenMode::kRead);
@@ -359,13 +361,17 @@ void CleanMessageBase(RunContext& run) {
   if (info_file.is_open()) dos.Close(info_file);
   dos.OpenRecords(index, kMsgIdxFile, kIndexEntrySize, OpenMode::kReadWrite);
   dos.OpenRecords(texts, kMsgTxtFile, kTextBlockSize, OpenMode::kRead);
-  if (TakeIoError(run) != kNoError || !info_read) return;  // the open files are let go unchanged
+  if (TakeIoError(run) != kNoError || !info_read) {
+    dos.AbandonUnit();  // the open files are let go unchanged
+    return;
+  }
 
   MessageInfo info = DecodeMessageInfo(info_bytes);
   DeletionPlan plan = SelectForDeletion(run, headers, texts);
   // A header or text that could not be read leaves the base alone.
   if (plan.ReadFailed) {
     DropIoError(run, "a base that cannot be read whole is left alone");
+    dos.AbandonUnit();
     return;
   }
   bool written = ApplyDeletions(run, plan, headers, index, info);
@@ -374,8 +380,18 @@ void CleanMessageBase(RunContext& run) {
   dos.Close(headers);
   // Written again only when the first write did not happen or failed: the
   // contents would be the same.
-  if (!written) WriteMessageInfo(run, info);
-  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
+  if (!written) written = WriteMessageInfo(run, info);
+  DropIoError(run, "a failure is named below; it must not surface at a later job");
+  if (!written) {
+    // Marks without the counters that count them would leave the base wrong.
+    dos.AbandonUnit();
+    std::string line = std::string("COULD NOT WRITE ") + kMsgInfoFile +
+                       ": NOTHING OF THIS STEP WAS CHANGED";
+    dos.ConsoleLine(line);
+    ReportLine(run, line);
+    return;
+  }
+  CommitUnit(run);
 }
 
 }  // namespace quorvane

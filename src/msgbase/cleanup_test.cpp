@@ -9,6 +9,7 @@
 
 #include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
+#include "platform/testing/crash_steps.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -340,11 +341,12 @@ TEST(CleanMessageBase, ReadsTheHeadersOnceAndWritesMarksInLargeBlocks) {
   EXPECT_EQ(report, "1200 messages deleted from message base\r\n");
   // Each header is read once, in blocks of 64 KiB or more; the marks go out
   // in runs of up to 64 KiB and one for each lone greeting; the small index
-  // is read and written whole.
+  // is read and written whole. The journal reads the old bytes under the
+  // marks once more, in one piece for each file.
   constexpr size_t kBlock = 64 * 1024;
-  EXPECT_LE(CountLog(memory, "read C:\\MSGHDR.BBS"), (1500 * 187 + kBlock - 1) / kBlock);
+  EXPECT_LE(CountLog(memory, "read C:\\MSGHDR.BBS"), (1500 * 187 + kBlock - 1) / kBlock + 1);
   EXPECT_LE(CountLog(memory, "write C:\\MSGHDR.BBS"), (1199 * 187 + kBlock - 1) / kBlock + 2);
-  EXPECT_EQ(CountLog(memory, "read C:\\MSGIDX.BBS"), 1u);
+  EXPECT_EQ(CountLog(memory, "read C:\\MSGIDX.BBS"), 2u);
   EXPECT_EQ(CountLog(memory, "write C:\\MSGIDX.BBS"), 1u);
 }
 
@@ -396,10 +398,17 @@ TEST(CleanMessageBase, ReadFailureLeavesTheBaseAsItWasOrDoesTheWholeJob) {
     faulty.FailCall("ReadAt", n);
     base.cleaner.Run(faulty);
     BaseBytes got = ReadBase(memory);
-    if (got == before) {
+    const std::string& console = memory.console();
+    if (got == before && console.find("COULD NOT WRITE") != std::string::npos) {
+      // The read of old bytes for the journal failed: nothing was written,
+      // and the console and the report say which file.
+      ++left_alone;
+      EXPECT_TRUE(console.ends_with(": NOTHING OF THIS STEP WAS CHANGED\n")) << n << ": " << console;
+      EXPECT_TRUE(memory.Contents(kReport).find("COULD NOT WRITE C:\\MSG") != std::string::npos)
+          << n;
+    } else if (got == before) {
       // Marks already made behind the failed read are taken off again, silently.
       ++left_alone;
-      const std::string& console = memory.console();
       EXPECT_TRUE(console == kOpening ||
                   console == kOpening + "Analysing contents of message-base\n")
           << n << ": " << console;
@@ -446,6 +455,10 @@ TEST(CleanMessageBase, FailureAtAnyOperationLosesNothing) {
       FaultPlatform faulty(memory);
       faulty.FailFrom(k, kDiskWriteError, mode);
       sample.cleaner.Run(faulty);
+      // A disk that fails for good may keep the unit's journal: the next
+      // run, on a sound disk, puts the unit back.
+      Dos next_run(memory);
+      EXPECT_NE(next_run.RecoverUnit().result, RecoveryResult::kFailed) << k;
       BaseBytes got = ReadBase(memory);
       EXPECT_EQ(got[kMsgTxtFile], before[kMsgTxtFile]) << k;
       EXPECT_EQ(got[kMsgToIdxFile], before[kMsgToIdxFile]) << k;
@@ -459,6 +472,28 @@ TEST(CleanMessageBase, FailureAtAnyOperationLosesNothing) {
                             kIndexEntrySize, k);
       EXPECT_EQ(memory.OpenHandles(), 0u) << k;
     }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A crash at any changing operation of the cleanup, followed by a new run:
+// headers, index and counters are all as before the cleanup or all as after.
+TEST(CleanMessageBase, CrashAtEveryStepLeavesTheBaseBeforeOrAfter) {
+  SampleBase sample;
+  auto make_drive = [&](MemoryPlatform& memory) { sample.builder.Install(memory); };
+  auto job = [&](Platform& platform) {
+    Dos dos(platform);
+    RunContext run(dos);
+    sample.cleaner.Configure(run);
+    CleanMessageBase(run);
+  };
+  for (bool torn : {false, true}) {
+    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}, ""}, torn), 4);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_context.h"
 #include "platform/dos.h"
 
 namespace quorvane {
@@ -66,7 +67,9 @@ void ShowFailure(RunContext& run, std::string_view text_file_name) {
 void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_file_name) {
   Dos& dos = run.dos;
   // Everything is opened, read and checked before the first change, so that
-  // a post that cannot be made leaves no counter or index record behind.
+  // a post that cannot be made leaves no counter or index record behind; the
+  // changes of the five files reach the disk together, as one unit.
+  dos.BeginUnit("posting a message");
   RecordFile info_file;
   MessageInfoBytes info_before{};
   dos.OpenRecords(info_file, kMsgInfoFile, kMessageInfoSize, OpenMode::kReadWrite);
@@ -91,6 +94,7 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   if (!can_post) {
     dos.Abandon(info_file);
     for (AppendedFile* f : appended) dos.Abandon(f->file);
+    dos.AbandonUnit();
     ShowFailure(run, text_file_name);
     return;
   }
@@ -135,6 +139,11 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   for (AppendedFile* f : appended) dos.Close(f->file);
   DropIoError(run, "a failed close after complete writes loses nothing");
   if (!written) {
+    dos.AbandonUnit();
+    ShowFailure(run, text_file_name);
+    return;
+  }
+  if (!CommitUnit(run)) {
     ShowFailure(run, text_file_name);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "msgbase/testing/base_fixture.h"
 #include "platform/fault_platform.h"
+#include "platform/testing/crash_steps.h"
 
 namespace quorvane {
 namespace {
@@ -247,7 +248,11 @@ TEST(PostMessage, FailureAtAnyOperationLeavesTheBaseWholeOrUnchanged) {
     BaseBytes after = ReadBase(poster.memory);
     if (after == before) {
       ++unchanged;
-      EXPECT_EQ(poster.memory.console(), kFailure) << k;
+      // A failure while the post went in place names the file first.
+      const std::string& console = poster.memory.console();
+      EXPECT_TRUE(console == kFailure || (console.starts_with("COULD NOT WRITE C:\\") &&
+                                          console.ends_with(std::string("CHANGED\n") + kFailure)))
+          << k << ": " << console;
     } else {
       ++whole;
       EXPECT_EQ(after, complete) << k;
@@ -258,6 +263,32 @@ TEST(PostMessage, FailureAtAnyOperationLeavesTheBaseWholeOrUnchanged) {
   // Both outcomes occur: failures before and during the writes, and at the closes.
   EXPECT_GT(unchanged, 0);
   EXPECT_GT(whole, 0);
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// One post is one unit: after a crash at any of its changing operations and
+// a new run, the base holds the whole message or none of it.
+TEST(PostMessage, CrashAtEveryStepLeavesTheBaseWholeOrUnchanged) {
+  const std::string text = std::string(300, 'a') + "\r\nsecond line\r\n";
+  BaseBuilder base = ExistingBase();
+  auto make_drive = [&](MemoryPlatform& memory) {
+    base.Install(memory);
+    memory.PutFile(Path(kTextFile), text);
+  };
+  auto job = [&](Platform& platform) {
+    Dos dos(platform);
+    RunContext run(dos);
+    MessageHeader header = Greeting();
+    PostMessage(run, header, kTextFile);
+  };
+  for (bool torn : {false, true}) {
+    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}, ""}, torn), 5);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ int16_t Dos::TakeFileError() {
   return code;
 }
 
+void Dos::NoteRefused(std::string_view path, OpenMode mode, int16_t code) {
+  if (mode == OpenMode::kRead) return;
+  if (code == kNoError) {
+    // Appending that falls back to making the file anew has written after all.
+    std::erase_if(refused_, [&](const auto& refused) { return refused.first == path; });
+    return;
+  }
+  refused_.emplace_back(std::string(path), code);
+}
+
 // ---- text files ----
 
 void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
@@ -47,6 +57,7 @@ void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
   file.buffer_pos_ = 0;
   HostHandle handle = -1;
   int16_t code = platform_.Open(path, mode, &handle);
+  NoteRefused(path, mode, code);
   if (code != kNoError) {
     RecordFileError(code);
     return;
@@ -222,6 +233,7 @@ void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_siz
   file.write_failed_ = false;
   HostHandle handle = -1;
   int16_t code = platform_.Open(path, mode, &handle);
+  NoteRefused(path, mode, code);
   if (code == kNoError) {
     file.handle_ = handle;
     if (mode != OpenMode::kReplace) code = platform_.FileSize(handle, &file.file_size_);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/journal.h"
 #include "platform/platform.h"
 
 namespace quorvane {
@@ -106,7 +107,7 @@ class RecordFile {
 
 class Dos {
  public:
-  explicit Dos(Platform& platform) : platform_(platform) {}
+  explicit Dos(Platform& platform) : journal_(platform), platform_(journal_) {}
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
@@ -153,6 +154,25 @@ class Dos {
   void Close(RecordFile& file);
   void Abandon(RecordFile& file);
 
+  // All-or-nothing units (journal.h). Every file change between BeginUnit
+  // and CommitUnit reaches the drive together at the commit, or not at all.
+  // A failed commit leaves the files as before the unit and names the file
+  // that could not be written.
+  void BeginUnit(std::string_view name) { journal_.BeginUnit(name); }
+  bool CommitUnit(std::string* failed_path, int16_t* code) {
+    return journal_.CommitUnit(failed_path, code);
+  }
+  void AbandonUnit() { journal_.AbandonUnit(); }
+  // Undoes, or finishes, a unit left by an interrupted run.
+  Recovery RecoverUnit() { return journal_.Recover(); }
+  // The first file since ClearRefusedWrite that could not be opened for
+  // writing or made, and why ("" when none); a unit's writes are held back,
+  // so this is where they fail before its commit. A file that was made
+  // after all (appending falls back to making it) is no longer named.
+  std::string refused_write() const { return refused_.empty() ? "" : refused_[0].first; }
+  int16_t refused_code() const { return refused_.empty() ? int16_t{kNoError} : refused_[0].second; }
+  void ClearRefusedWrite() { refused_.clear(); }
+
   // Whole-file operations; failures are recorded.
   void Erase(std::string_view path);
   void Rename(std::string_view from, std::string_view to);
@@ -188,8 +208,12 @@ class Dos {
   void FlushWindow(RecordFile& file);
   bool LoadWindow(RecordFile& file, uint64_t byte_offset);
 
+  void NoteRefused(std::string_view path, OpenMode mode, int16_t code);
+
+  JournalPlatform journal_;
   Platform& platform_;
   int16_t file_error_ = kNoError;
+  std::vector<std::pair<std::string, int16_t>> refused_;
 };
 
 }  // namespace quorvane

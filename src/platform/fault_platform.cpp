@@ -8,10 +8,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kCountedCalls = {
-    "Open",      "ReadAt",      "WriteAt",     "FileSize", "Truncate", "Close",    "Erase",
-    "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime", "ChangeDir",
-    "CreateExclusive"};
+constexpr std::array<std::string_view, 16> kCountedCalls = {
+    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",        "SyncDir",
+    "Close",  "Erase",   "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime",
+    "ChangeDir", "CreateExclusive"};
 
 }  // namespace
 
@@ -28,12 +28,26 @@ void FaultPlatform::FailCall(std::string_view call_name, int nth, int16_t code, 
   faults_.push_back(Fault{std::string(call_name), nth, code, mode});
 }
 
+void FaultPlatform::CrashAt(int k, bool torn) {
+  if (k < 1) throw std::invalid_argument("operations are counted from 1");
+  crash_at_ = k;
+  torn_ = torn;
+}
+
+bool FaultPlatform::CrashHere() {
+  ++changing_operations_;
+  if (crash_at_ == 0 || changing_operations_ != crash_at_) return false;
+  crashed_ = true;
+  return true;
+}
+
 int FaultPlatform::call_count(std::string_view call_name) const {
   auto it = call_counts_.find(call_name);
   return it == call_counts_.end() ? 0 : it->second;
 }
 
 int16_t FaultPlatform::Count(std::string_view call_name) {
+  if (crashed_) return kDiskWriteError;  // the process is gone
   ++operation_count_;
   auto it = call_counts_.find(call_name);
   if (it == call_counts_.end()) it = call_counts_.emplace(std::string(call_name), 0).first;
@@ -70,6 +84,10 @@ int16_t FaultPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint
 
 int16_t FaultPlatform::WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) {
   if (int16_t code = Count("WriteAt")) return code;
+  if (CrashHere()) {
+    if (torn_ && data.size() > 1) inner_.WriteAt(handle, offset, data.first(data.size() / 2));
+    throw SimulatedCrash{changing_operations_};
+  }
   return inner_.WriteAt(handle, offset, data);
 }
 
@@ -80,7 +98,18 @@ int16_t FaultPlatform::FileSize(HostHandle handle, uint64_t* size) {
 
 int16_t FaultPlatform::Truncate(HostHandle handle, uint64_t size) {
   if (int16_t code = Count("Truncate")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.Truncate(handle, size);
+}
+
+int16_t FaultPlatform::SyncDir(std::string_view dir) {
+  if (int16_t code = Count("SyncDir")) return code;
+  return inner_.SyncDir(dir);
+}
+
+int16_t FaultPlatform::Sync(HostHandle handle) {
+  if (int16_t code = Count("Sync")) return code;
+  return inner_.Sync(handle);
 }
 
 int16_t FaultPlatform::Close(HostHandle handle) {
@@ -89,6 +118,7 @@ int16_t FaultPlatform::Close(HostHandle handle) {
   bool replacing = it != open_modes_.end() && (it->second == OpenMode::kReplace ||
                                                it->second == OpenMode::kReplaceAsNamed);
   if (it != open_modes_.end()) open_modes_.erase(it);
+  if (code == kNoError && replacing && CrashHere()) throw SimulatedCrash{changing_operations_};
   if (code == kNoError) return inner_.Close(handle);
   // The inner handle must not leak; a replacement that failed to close never
   // takes the old file's place.
@@ -107,11 +137,13 @@ void FaultPlatform::Abandon(HostHandle handle) {
 
 int16_t FaultPlatform::Erase(std::string_view path) {
   if (int16_t code = Count("Erase")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.Erase(path);
 }
 
 int16_t FaultPlatform::Rename(std::string_view from, std::string_view to) {
   if (int16_t code = Count("Rename")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.Rename(from, to);
 }
 
@@ -122,6 +154,7 @@ int16_t FaultPlatform::CreateExclusive(std::string_view path) {
 
 int16_t FaultPlatform::MakeDir(std::string_view path) {
   if (int16_t code = Count("MakeDir")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.MakeDir(path);
 }
 
@@ -141,6 +174,7 @@ int16_t FaultPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) {
 
 int16_t FaultPlatform::SetFileTime(std::string_view path, uint32_t dos_time) {
   if (int16_t code = Count("SetFileTime")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
   return inner_.SetFileTime(path, dos_time);
 }
 

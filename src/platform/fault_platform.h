@@ -1,10 +1,10 @@
 // A platform wrapper for tests that makes chosen file operations fail, so a
 // test can break a job's I/O half-way and check that nothing is lost.
 //
-// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Close, Erase,
-// Rename, MakeDir, FindFiles, GetFileTime, SetFileTime, ChangeDir and
-// CreateExclusive; the rest (Abandon, CurrentDir, clock, timer, memory, sleep,
-// console) pass through uncounted.
+// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir,
+// Close, Erase, Rename, MakeDir, FindFiles, GetFileTime, SetFileTime, ChangeDir
+// and CreateExclusive; the rest (Abandon, CurrentDir, clock, timer, memory,
+// sleep, console) pass through uncounted.
 // A failed call is not passed on, so it changes nothing (a failed WriteAt
 // writes nothing), except Close: a failed Close still closes the inner handle,
 // and a kReplace file is abandoned instead, so the old file stays.
@@ -21,6 +21,12 @@
 #include "platform/platform.h"
 
 namespace quorvane {
+
+// Thrown by the operation at which a planned crash happens. Nothing catches
+// it but the test, so the run ends there as a killed process would.
+struct SimulatedCrash {
+  int changing_operation = 0;
+};
 
 enum class FaultMode {
   kOnce,        // only the chosen call fails
@@ -40,6 +46,15 @@ class FaultPlatform : public Platform {
   // Drops every planned failure; the counts go on.
   void ClearFaults() { faults_.clear(); }
 
+  // Stops the run at the k-th changing operation (1-based): WriteAt,
+  // Truncate, Erase, Rename, MakeDir, SetFileTime, and Close of a kReplace
+  // file (its rename). That operation is not carried out, or with torn only
+  // the first half of a write lands; then SimulatedCrash is thrown, and every
+  // later call fails without reaching the drive.
+  void CrashAt(int k, bool torn = false);
+  int changing_operations() const { return changing_operations_; }
+  bool crashed() const { return crashed_; }
+
   int operation_count() const { return operation_count_; }
   int call_count(std::string_view call_name) const;
   int injected_failures() const { return injected_failures_; }
@@ -51,6 +66,8 @@ class FaultPlatform : public Platform {
   int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
   int16_t FileSize(HostHandle handle, uint64_t* size) override;
   int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Sync(HostHandle handle) override;
+  int16_t SyncDir(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
@@ -80,6 +97,8 @@ class FaultPlatform : public Platform {
 
   // Counts one call; the code to fail it with, or kNoError to pass it on.
   int16_t Count(std::string_view call_name);
+  // Counts a changing operation; true when the crash happens at it.
+  bool CrashHere();
 
   Platform& inner_;
   std::vector<Fault> faults_;
@@ -87,6 +106,10 @@ class FaultPlatform : public Platform {
   std::map<HostHandle, OpenMode> open_modes_;  // to abandon a kReplace file on a failed Close
   int operation_count_ = 0;
   int injected_failures_ = 0;
+  int crash_at_ = 0;
+  bool torn_ = false;
+  bool crashed_ = false;
+  int changing_operations_ = 0;
 };
 
 }  // namespace quorvane

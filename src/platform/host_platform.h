@@ -44,6 +44,8 @@ class HostPlatform : public Platform {
   int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
   int16_t FileSize(HostHandle handle, uint64_t* size) override;
   int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Sync(HostHandle handle) override;
+  int16_t SyncDir(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;

@@ -148,6 +148,23 @@ int16_t HostPlatform::Truncate(HostHandle handle, uint64_t size) {
   return kNoError;
 }
 
+int16_t HostPlatform::Sync(HostHandle handle) {
+  if (FindOpen(handle) == nullptr) return kInvalidHandle;
+  if (fdatasync(handle) != 0) return FromErrno(errno, kDiskWriteError);
+  return kNoError;
+}
+
+int16_t HostPlatform::SyncDir(std::string_view dir) {
+  Resolved target;
+  int16_t code = Resolve(dir, kPathNotFound, &target);
+  if (code != kNoError) return code;
+  int fd = open(target.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kPathNotFound);
+  code = fsync(fd) == 0 ? int16_t{kNoError} : FromErrno(errno, kDiskWriteError);
+  close(fd);
+  return code;
+}
+
 int16_t HostPlatform::Close(HostHandle handle) {
   auto entry = open_files_.find(handle);
   if (entry == open_files_.end()) return kInvalidHandle;

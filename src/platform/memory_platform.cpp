@@ -107,6 +107,12 @@ struct MemoryPlatform::Impl {
     return node != nullptr && node->is_dir;
   }
 
+  // Nothing may be made, erased or renamed in a read-only directory.
+  bool Locked(const std::string& dir_key) const {
+    const Node* node = Find(dir_key);
+    return node != nullptr && node->is_dir && (node->data->attributes & kAttrReadOnly) != 0;
+  }
+
   // Resolves a path naming a file or directory inside an existing directory.
   int16_t ResolveEntry(std::string_view path, Resolved* out) const {
     if (int16_t error = Resolve(path, out)) return error;
@@ -191,6 +197,12 @@ void MemoryPlatform::PutDir(std::string_view path) {
   impl_->MakeDirs(r, r.parts.size(), ClockTime());
 }
 
+void MemoryPlatform::MakeDirReadOnly(std::string_view path) {
+  PutDir(path);
+  Impl::Resolved r = impl_->ResolveForSetUp(path);
+  impl_->nodes.at(r.Key()).data->attributes |= kAttrReadOnly;
+}
+
 bool MemoryPlatform::Exists(std::string_view path) const {
   Impl::Resolved r;
   return impl_->Resolve(path, &r) == kNoError && impl_->Find(r.Key()) != nullptr;
@@ -231,6 +243,7 @@ int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* h
   if (node != nullptr && mode != OpenMode::kRead && (node->data->attributes & kAttrReadOnly)) {
     return kAccessDenied;
   }
+  if (mode == OpenMode::kReplace && impl_->Locked(r.ParentKey())) return kAccessDenied;
   if (mode == OpenMode::kScratch) {
     // Made or emptied at once, in place, as the host does.
     if (node == nullptr) {
@@ -301,6 +314,23 @@ int16_t MemoryPlatform::Truncate(HostHandle handle, uint64_t size) {
   return kNoError;
 }
 
+int16_t MemoryPlatform::Sync(HostHandle handle) {
+  Impl::OpenFile* file = impl_->Handle(handle);
+  if (file == nullptr) return kInvalidHandle;
+  Log("sync", file->key);
+  return kNoError;
+}
+
+int16_t MemoryPlatform::SyncDir(std::string_view dir) {
+  Impl::Resolved r;
+  if (int16_t error = impl_->Resolve(dir, &r)) return error;
+  if (!impl_->IsDir(r.Key())) return kPathNotFound;
+  Log("syncdir", r.Key());
+  return kNoError;
+}
+
+void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
+
 int16_t MemoryPlatform::Close(HostHandle handle) {
   auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) return kInvalidHandle;
@@ -335,6 +365,7 @@ int16_t MemoryPlatform::Erase(std::string_view path) {
   std::string key;
   if (int16_t error = impl_->ResolveFile(path, &key)) return error;
   if (impl_->nodes.at(key).data->attributes & kAttrReadOnly) return kAccessDenied;
+  if (impl_->Locked(ParentKeyOf(key))) return kAccessDenied;
   impl_->nodes.erase(key);
   Log("erase", key);
   return kNoError;
@@ -350,6 +381,7 @@ int16_t MemoryPlatform::Rename(std::string_view from, std::string_view to) {
   if (target.drive != source.drive) return kNotSameDevice;
   std::string to_key = target.Key();
   if (source.parts.empty() || target.parts.empty()) return kAccessDenied;
+  if (impl_->Locked(source.ParentKey()) || impl_->Locked(target.ParentKey())) return kAccessDenied;
   if (to_key == from_key) {  // a change of case only
     impl_->nodes[from_key].name = target.parts.back();
     Log("rename", from_key + " " + to_key);
@@ -389,6 +421,7 @@ int16_t MemoryPlatform::MakeDir(std::string_view path) {
   if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
   std::string key = r.Key();
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
+  if (impl_->Locked(r.ParentKey())) return kAccessDenied;
   impl_->nodes[key] = Impl::Node{r.parts.back(), true,
                                  std::make_shared<Impl::Data>(Impl::Data{"", 0, ClockTime()})};
   Log("mkdir", key);

@@ -35,6 +35,10 @@ class MemoryPlatform : public Platform {
   void PutFile(std::string_view path, std::string_view contents, uint32_t dos_time = 0,
                uint8_t attributes = kAttrArchive);
   void PutDir(std::string_view path);
+  // A directory in which nothing may be made, erased, renamed or replaced,
+  // as a host directory without write permission; its files may still be
+  // written in place.
+  void MakeDirReadOnly(std::string_view path);
   // A file or a directory.
   bool Exists(std::string_view path) const;
   // Contents of a file; empty when there is none (check Exists).
@@ -44,13 +48,17 @@ class MemoryPlatform : public Platform {
   // Handles opened and not yet closed or abandoned, to catch leaks.
   size_t OpenHandles() const;
   void AddDrive(char letter);
+  // The process that held the handles is gone: every handle is dropped as
+  // it stands, a kReplace file without taking the old one's place. What was
+  // written stays, as a killed process leaves it on the host.
+  void DropHandles();
   void SetClock(const ClockReading& now) { clock_ = now; }
   void SetFreeMemory(uint64_t bytes) { free_memory_ = bytes; }
   const std::string& console() const { return console_; }
   void ClearConsole() { console_.clear(); }
   // One line per call that succeeded, with canonical paths (handle calls name
   // the path the handle was opened with): "open C:\X" (any mode), "read C:\X",
-  // "write C:\X", "size C:\X", "truncate C:\X", "close C:\X" (every close of
+  // "write C:\X", "size C:\X", "truncate C:\X", "sync C:\X", "close C:\X" (every close of
   // a valid handle), "abandon C:\X", "erase C:\X", "rename C:\X C:\Y",
   // "mkdir C:\D", "create C:\X" (CreateExclusive), "sleep N" (milliseconds), "find C:\D\*.MSG" (pattern upper-cased; also when nothing
   // matched), "gettime C:\X", "settime C:\X", "chdir C:\D".
@@ -64,6 +72,8 @@ class MemoryPlatform : public Platform {
   int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) override;
   int16_t FileSize(HostHandle handle, uint64_t* size) override;
   int16_t Truncate(HostHandle handle, uint64_t size) override;
+  int16_t Sync(HostHandle handle) override;
+  int16_t SyncDir(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;

@@ -190,6 +190,13 @@ int16_t OverlayPlatform::Truncate(HostHandle handle, uint64_t size) {
   return kNoError;
 }
 
+// Nothing of the overlay reaches the host, so there is nothing to sync.
+int16_t OverlayPlatform::Sync(HostHandle handle) {
+  return FindOpen(handle) == nullptr ? int16_t{kInvalidHandle} : int16_t{kNoError};
+}
+
+int16_t OverlayPlatform::SyncDir(std::string_view /*dir*/) { return kNoError; }
+
 int16_t OverlayPlatform::Close(HostHandle handle) {
   auto entry = open_files_.find(handle);
   if (entry == open_files_.end()) return kInvalidHandle;

@@ -79,6 +79,10 @@ class Platform {
                           std::span<const uint8_t> data) = 0;
   virtual int16_t FileSize(HostHandle handle, uint64_t* size) = 0;
   virtual int16_t Truncate(HostHandle handle, uint64_t size) = 0;
+  // What was written through the handle is on the disk when this returns.
+  virtual int16_t Sync(HostHandle handle) = 0;
+  // The names made, renamed and erased in the directory are on the disk.
+  virtual int16_t SyncDir(std::string_view dir) = 0;
   // Closing a kReplace file puts it in place of the old one; Abandon drops it.
   virtual int16_t Close(HostHandle handle) = 0;
   virtual void Abandon(HostHandle handle) = 0;

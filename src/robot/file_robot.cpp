@@ -37,13 +37,26 @@ void RunFileRobot(RunContext& run) {
   if (!run.settings.INBOUND.empty()) {
     MoveInboundFiles(run, StepsAt(run.dos.ReadClock()).MovedStamp, &state.Moved);
   }
-  ForwardNewFiles(run, &state);
-  // Requests and sends go out once a day: on the first robot run of it.
-  if (!SameDate(DayOfRunStamp(run.run_state.LastRunStamp), run.run_date)) {
-    RequestFiles(run, &state.Queue);
-    SendTimedFiles(run, &state.Queue);
+  // The notices and the outbound changes they announce are one unit: after
+  // a crash the next run finds both or neither, and forwards the files again.
+  run.dos.BeginUnit("forwarding");
+  run.dos.ClearRefusedWrite();
+  try {
+    ForwardNewFiles(run, &state);
+    // Requests and sends go out once a day: on the first robot run of it.
+    if (!SameDate(DayOfRunStamp(run.run_state.LastRunStamp), run.run_date)) {
+      RequestFiles(run, &state.Queue);
+      SendTimedFiles(run, &state.Queue);
+    }
+    ApplyOutboundChanges(run, state.Queue);
+  } catch (const FatalStop&) {
+    run.dos.AbandonUnit();  // nothing was queued: no notice goes out either
+    throw;
   }
-  ApplyOutboundChanges(run, state.Queue);
+  // A flow file or notice that could not be written is named; what was
+  // written is kept, as the files are not looked at again after this run.
+  NameRefusedWrite(run);
+  CommitUnit(run);
 }
 
 }  // namespace quorvane

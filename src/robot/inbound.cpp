@@ -74,18 +74,32 @@ void MoveMatch(RunContext& run, const DirEntry& entry, uint32_t stamp,
   }
   std::string source = s.INBOUND + "\\" + entry.name;
   std::string target = s.FORWARDDIR + "\\" + entry.name;
-  if (!MoveFile(run, entry.name, source, target)) {
-    std::string line = MoveLine(s, entry.name, " could not be moved from ");
-    ReportLine(run, line);
-    run.dos.ConsoleLine(line);
-    return;
+  // The move, its new date and its catalogue line are one unit.
+  run.dos.BeginUnit("moving " + source);
+  bool done = false;
+  try {
+    done = MoveFile(run, entry.name, source, target);
+  } catch (const FatalStop&) {
+    run.dos.AbandonUnit();
+    throw;
   }
-  std::string line = MoveLine(s, entry.name, " moved from ");
+  if (done) {
+    run.dos.platform().SetFileTime(target, stamp);  // not reported
+    if (s.ForwardAdoptGiven) Adopt(run, entry.name);
+  }
+  std::string failed;
+  int16_t code = kNoError;
+  if (!done) {
+    run.dos.AbandonUnit();
+  } else if (!run.dos.CommitUnit(&failed, &code)) {
+    // As when the copy itself fails: the rest of the run cannot work.
+    ReportLine(run, MoveLine(s, entry.name, " could not be moved from "));
+    FatalError(run, "THE FILE \"" + failed + "\" COULD NOT BE WRITTEN");
+  }
+  std::string line = MoveLine(s, entry.name, done ? " moved from " : " could not be moved from ");
   ReportLine(run, line);
   run.dos.ConsoleLine(line);
-  moved->insert(UpperText(entry.name));
-  run.dos.platform().SetFileTime(target, stamp);  // not reported
-  if (s.ForwardAdoptGiven) Adopt(run, entry.name);
+  if (done) moved->insert(UpperText(entry.name));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct RunContext {
   BbsConfig bbs_config;
   RunState run_state;
   DelayCalibration delay;  // set by the netmail unit's start-up
+  std::string recovery_line;  // what the start did with a unit left unfinished
   // Folder (upper case, absolute) -> the number NextNetmailName gave last,
   // so that each new message needs no listing of the whole folder.
   std::unordered_map<std::string, int64_t> NetmailNumbers;
@@ -64,6 +65,17 @@ void ReportLine(RunContext& run, std::string_view text);
 void NoteIoError(RunContext& run);
 // Clears both levels where a failure may be dropped; why says why.
 void DropIoError(RunContext& run, std::string_view why);
+
+// Commits the unit of work begun with run.dos.BeginUnit. When it cannot be
+// written, nothing of it stays: the console and the report name the file.
+bool CommitUnit(RunContext& run);
+// The same, unless a file of the unit could not be made or opened for
+// writing: then nothing of it is kept, and the console and the report name
+// that file and what was left undone.
+bool CommitWholeUnit(RunContext& run, std::string_view left_undone);
+// Names on the console and in the report the first file of the current unit
+// that could not be made or opened for writing, if any.
+void NameRefusedWrite(RunContext& run);
 
 }  // namespace quorvane
 

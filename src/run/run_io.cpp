@@ -1,5 +1,7 @@
 #include "run/run_context.h"
 
+#include <string>
+
 namespace quorvane {
 
 void ReportLine(RunContext& run, std::string_view text) {
@@ -18,6 +20,35 @@ void FatalError(RunContext& /*run*/, std::string_view text) {
 void NoteIoError(RunContext& run) {
   int16_t code = run.dos.TakeFileError();
   if (code != kNoError && run.PendingIoError == kNoError) run.PendingIoError = code;
+}
+
+bool CommitUnit(RunContext& run) {
+  std::string path;
+  int16_t code = kNoError;
+  if (run.dos.CommitUnit(&path, &code)) return true;
+  std::string line = "COULD NOT WRITE " + path + " (ERROR " + std::to_string(code) +
+                     "): NOTHING OF THIS STEP WAS CHANGED";
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+  return false;
+}
+
+bool CommitWholeUnit(RunContext& run, std::string_view left_undone) {
+  if (run.dos.refused_write().empty()) return CommitUnit(run);
+  std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                     std::to_string(run.dos.refused_code()) + "): " + std::string(left_undone);
+  run.dos.AbandonUnit();
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+  return false;
+}
+
+void NameRefusedWrite(RunContext& run) {
+  if (run.dos.refused_write().empty()) return;
+  std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                     std::to_string(run.dos.refused_code()) + ")";
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
 }
 
 int16_t TakeIoError(RunContext& run) {

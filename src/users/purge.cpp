@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "run/run_context.h"
 #include "platform/dos.h"
+#include "users/mark_users.h"
 #include "users/user_record.h"
 
 namespace quorvane {
@@ -143,7 +146,7 @@ void Shorten(RunContext& run, UserPurge& purge, Compaction& file) {
 
 }  // namespace
 
-void PurgeUsers(RunContext& run) {
+bool PurgeUsers(RunContext& run) {
   run.dos.ConsoleLine("Purging User List");
   DropIoError(run, "an earlier job's code is not the purge's");
   UserPurge purge;
@@ -180,6 +183,31 @@ void PurgeUsers(RunContext& run) {
   if (purge.with_lastread) Shorten(run, purge, purge.lastread);
   Finish(run, purge.users, purge.failed);
   Finish(run, purge.lastread, purge.failed);
+  return opened ? !purge.failed : true;
+}
+
+}  // namespace quorvane
+
+namespace quorvane {
+
+void RunUserJobs(RunContext& run, bool mark, bool purge) {
+  if (!mark && !purge) return;
+  // The marks and the purge that removes the marked reach the files together.
+  run.dos.BeginUnit("user marking and purge");
+  try {
+    if (mark) MarkAndListUsers(run);
+  } catch (const FatalStop&) {
+    CommitUnit(run);  // a list that cannot be made ends the run; the marks stay
+    throw;
+  }
+  if (purge && !PurgeUsers(run)) {
+    run.dos.AbandonUnit();
+    std::string line = std::string(kUsersFile) + " COULD NOT BE PURGED: NOTHING WAS CHANGED";
+    run.dos.ConsoleLine(line);
+    ReportLine(run, line);
+    return;
+  }
+  CommitUnit(run);
 }
 
 }  // namespace quorvane

@@ -8,8 +8,13 @@
 namespace quorvane {
 
 // Compacts both files in place in one pass; a failed read or write stops it
-// before either file is shortened, so no kept record is lost.
-void PurgeUsers(RunContext& run);
+// before either file is shortened, so no kept record is lost. False when it
+// stopped so after the files were opened.
+bool PurgeUsers(RunContext& run);
+
+// The marking and listing pass (when mark) and the purge (when purge) as one
+// unit of work: after a crash the next run finds both or neither.
+void RunUserJobs(RunContext& run, bool mark, bool purge);
 
 }  // namespace quorvane
 

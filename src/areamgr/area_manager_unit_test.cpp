@@ -1,0 +1,174 @@
+// One request as one unit: its reply, notice, received mark, AREAS.BBS and
+// the control file's passwords are stored together or not at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "areamgr/area_manager.h"
+#include "areamgr/testing/areamgr_fixture.h"
+#include "platform/fault_platform.h"
+#include "platform/testing/crash_steps.h"
+
+namespace quorvane {
+namespace {
+
+using testing_areamgr::AreaManagerFixture;
+using testing_areamgr::CrLf;
+using testing_areamgr::Request;
+using testing_crash::DriveState;
+using testing_crash::StateOf;
+
+class AreaManagerUnitTest : public AreaManagerFixture {
+ protected:
+  AreaManagerUnitTest() {
+    run.settings.NotifyNet = 2;
+    run.settings.NotifyNode = 100;
+    PutAreas({"1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1"});
+    platform.PutFile("C:\\QUORVANE.CTL", CrLf({"MATRIX C:\\NET", "AREAMAINT",
+                                               "PASSWORD 2/9 SECRET", "PASSWORD 2/5 FIVE"}));
+  }
+  // 2/9 joins, leaves where it stands in full (a notice) and changes its
+  // password; 2/5 then leaves FILES_ECHO.
+  void PutRequests(bool second) {
+    Request first;
+    first.lines = {"+FILES_ECHO", "-ECHO", "PASSWORD NEWPW"};
+    PutRequest("1.MSG", first);
+    if (!second) return;
+    Request other;
+    other.node = 5;
+    other.subject = "FIVE";
+    other.lines = {"-FILES_ECHO"};
+    PutRequest("2.MSG", other);
+  }
+  DriveState Drive(bool second) {
+    PutRequests(second);
+    DriveState state = StateOf(platform);
+    return state;
+  }
+  // Runs the area manager on platform with the fixture's settings.
+  void RunOn(Platform& on) {
+    Dos other_dos(on);
+    RunContext other(other_dos);
+    other.VersionText = run.VersionText;
+    other.settings = run.settings;
+    other.bbs_config = run.bbs_config;
+    RunAreaManager(other);
+  }
+  static void Install(MemoryPlatform& memory, const DriveState& state) {
+    memory.PutDir("C:\\NET");
+    memory.SetClock({1989, 12, 4, 1, 9, 30, 15, 0});
+    for (const auto& [path, bytes] : state) memory.PutFile(path, bytes);
+  }
+};
+
+TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
+  DriveState both = Drive(true);
+  // The state after the first request alone: its run on a folder where the
+  // second is already received (so it is passed over but still counted for
+  // the next free number), with that request put back untouched.
+  MemoryPlatform first_only;
+  Install(first_only, both);
+  {
+    Dos marking(first_only);
+    RunContext mark_run(marking);
+    NetmailMessage second;
+    ReadNetmail(mark_run, "C:\\NET\\2.MSG", &second);
+    second.Attributes |= NetReceivedBit;
+    WriteNetmail(mark_run, "C:\\NET\\2.MSG", second);
+    ASSERT_EQ(TakeIoError(mark_run), 0);
+  }
+  RunOn(first_only);
+  DriveState after_first = StateOf(first_only);
+  after_first["C:\\NET\\2.MSG"] = both.at("C:\\NET\\2.MSG");
+  ASSERT_TRUE(after_first.count("C:\\NET\\3.MSG")) << "the first request's reply";
+
+  testing_crash::CrashSteps steps{[&](MemoryPlatform& m) { Install(m, both); },
+                                  [&](Platform& p) { RunOn(p); },
+                                  {after_first}, ""};
+  EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
+}
+
+TEST_F(AreaManagerUnitTest, CleanRunStoresEverythingTheReplySays) {
+  PutRequests(false);
+  RunOn(platform);
+  EXPECT_EQ(Areas(), CrLf({"1 FILES_ECHO 2/5 7 9", "2 ECHO 3/1"}));
+  EXPECT_NE(platform.Contents("C:\\QUORVANE.CTL").find("PASSWORD 2/9 NEWPW"), std::string::npos);
+  EXPECT_EQ(Message("1.MSG")->Attributes, NetReceivedBit);
+  EXPECT_EQ(Folder(), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG"}));  // reply, notice
+}
+
+// A file that cannot be written keeps the whole request back: no reply, no
+// mark, no change, and the console and the report name the file.
+TEST_F(AreaManagerUnitTest, UnwritableFileKeepsTheRequestForTheNextRun) {
+  struct Case {
+    const char* what;
+    void (*spoil)(MemoryPlatform&);
+    const char* named;
+  };
+  const Case cases[] = {
+      {"read-only folder", [](MemoryPlatform& m) { m.MakeDirReadOnly("C:\\NET"); }, "C:\\NET\\"},
+      {"read-only AREAS.BBS",
+       [](MemoryPlatform& m) {
+         m.PutFile("C:\\AREAS.BBS", m.Contents("C:\\AREAS.BBS"), 0, kAttrReadOnly);
+       },
+       "AREAS.BBS"},
+      {"read-only control file",
+       [](MemoryPlatform& m) {
+         m.PutFile("C:\\QUORVANE.CTL", m.Contents("C:\\QUORVANE.CTL"), 0, kAttrReadOnly);
+       },
+       "QUORVANE.CTL"},
+  };
+  DriveState start = Drive(false);
+  for (const Case& c : cases) {
+    MemoryPlatform memory;
+    Install(memory, start);
+    c.spoil(memory);
+    DriveState before = StateOf(memory);
+    Dos report_dos(memory);
+    RunContext other(report_dos);
+    other.VersionText = run.VersionText;
+    other.settings = run.settings;
+    other.bbs_config = run.bbs_config;
+    report_dos.CreateText(other.report, "C:\\REPORT.TXT");
+    RunAreaManager(other);
+    report_dos.Close(other.report);
+    DriveState after = StateOf(memory);
+    std::string report = after["C:\\REPORT.TXT"];
+    after.erase("C:\\REPORT.TXT");
+    EXPECT_EQ(after, before) << c.what;
+    std::string wanted = std::string("COULD NOT WRITE ") + c.named;
+    EXPECT_NE(memory.console().find(wanted), std::string::npos) << c.what << memory.console();
+    EXPECT_NE(report.find(wanted), std::string::npos) << c.what << report;
+    EXPECT_NE(report.find("C:\\NET\\1.MSG IS LEFT FOR THE NEXT RUN"), std::string::npos) << c.what;
+  }
+}
+
+// A full disk while the unit goes in place: the request stays as it was.
+TEST_F(AreaManagerUnitTest, FullDiskAtTheCommitKeepsTheRequest) {
+  DriveState start = Drive(false);
+  MemoryPlatform counting_drive;
+  Install(counting_drive, start);
+  FaultPlatform counting(counting_drive);
+  RunOn(counting);
+  int writes = counting.call_count("WriteAt");
+  int kept = 0;
+  for (int n = 1; n <= writes; ++n) {
+    MemoryPlatform memory;
+    Install(memory, start);
+    FaultPlatform faults(memory);
+    faults.FailCall("WriteAt", n, kDiskWriteError);
+    RunOn(faults);
+    DriveState after = StateOf(memory);
+    if (after == start) {
+      ++kept;
+      EXPECT_NE(memory.console().find("COULD NOT WRITE "), std::string::npos) << n;
+    } else {
+      EXPECT_EQ(after, StateOf(counting_drive)) << n;
+    }
+  }
+  EXPECT_EQ(kept, writes) << "every write of this run belongs to the request's commit";
+}
+
+}  // namespace
+}  // namespace quorvane

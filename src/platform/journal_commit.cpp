@@ -1,0 +1,479 @@
+// Putting a unit in place behind its journal, undoing it, and the journal's
+// file format (described in the README).
+#include "platform/journal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <memory>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kMagic = "QVJ1";
+constexpr std::string_view kEndMark = "END!";
+// Changed ranges closer than this are read for the journal in one piece.
+constexpr uint64_t kJoinGap = 16 * 1024;
+// From this size on, a file changed over half its length or more is replaced whole.
+constexpr uint64_t kWholeFileAt = 256 * 1024;
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
+std::string DirOf(const std::string& path) {
+  size_t pos = path.rfind('\\');
+  if (pos == std::string::npos) return path;
+  return path.substr(0, pos <= 2 ? pos + 1 : pos);
+}
+
+uint32_t Checksum(std::string_view bytes) {  // FNV-1a
+  uint32_t hash = 2166136261u;
+  for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+void PutU8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
+void PutU32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutU64(std::string* out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutText(std::string* out, std::string_view text) {
+  PutU32(out, static_cast<uint32_t>(text.size()));
+  out->append(text);
+}
+
+struct Reader {
+  std::string_view bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint64_t Number(int width) {
+    if (!ok || bytes.size() - at < static_cast<size_t>(width)) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    at += static_cast<size_t>(width);
+    return v;
+  }
+  std::string Text() {
+    uint64_t size = Number(4);
+    if (!ok || bytes.size() - at < size) {
+      ok = false;
+      return {};
+    }
+    std::string text(bytes.substr(at, static_cast<size_t>(size)));
+    at += static_cast<size_t>(size);
+    return text;
+  }
+};
+
+}  // namespace
+
+std::string EncodeJournal(const JournalRecord& record) {
+  size_t size = 64 + record.unit.size();
+  for (const UndoStep& step : record.steps) {
+    size += 64 + step.path.size() + step.other.size();
+    for (const auto& range : step.old_bytes) size += 12 + range.second.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out.append(kMagic);
+  PutU8(&out, record.committed ? 'C' : 'U');
+  PutText(&out, record.unit);
+  PutU32(&out, static_cast<uint32_t>(record.steps.size()));
+  for (const UndoStep& step : record.steps) {
+    PutU8(&out, step.kind);
+    PutText(&out, step.path);
+    PutText(&out, step.other);
+    PutU64(&out, step.old_length);
+    PutU32(&out, step.old_time);
+    PutU32(&out, static_cast<uint32_t>(step.old_bytes.size()));
+    for (const auto& [offset, bytes] : step.old_bytes) {
+      PutU64(&out, offset);
+      PutText(&out, bytes);
+    }
+  }
+  out.append(kEndMark);
+  PutU32(&out, Checksum(out));
+  return out;
+}
+
+bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
+  *record = JournalRecord{};
+  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic)) return false;
+  std::string_view body = bytes.substr(0, bytes.size() - 4);
+  Reader sum{bytes, bytes.size() - 4};
+  if (!body.ends_with(kEndMark) || sum.Number(4) != Checksum(body)) return false;
+  Reader in{body.substr(0, body.size() - kEndMark.size()), kMagic.size()};
+  uint64_t state = in.Number(1);
+  if (state != 'C' && state != 'U') return false;
+  record->committed = state == 'C';
+  record->unit = in.Text();
+  uint64_t count = in.Number(4);
+  for (uint64_t i = 0; in.ok && i < count; ++i) {
+    UndoStep step;
+    step.kind = static_cast<UndoStep::Kind>(in.Number(1));
+    step.path = in.Text();
+    step.other = in.Text();
+    step.old_length = in.Number(8);
+    step.old_time = static_cast<uint32_t>(in.Number(4));
+    uint64_t ranges = in.Number(4);
+    for (uint64_t r = 0; in.ok && r < ranges; ++r) {
+      uint64_t offset = in.Number(8);
+      step.old_bytes.emplace_back(offset, in.Text());
+    }
+    record->steps.push_back(std::move(step));
+  }
+  return in.ok && in.at == in.bytes.size();
+}
+
+// The journal goes to the drive whole or not at all: written, synced and
+// renamed into place by the host's replacing of a file.
+int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
+  std::string bytes = EncodeJournal(record);
+  HostHandle out = -1;
+  if (int16_t code = inner_.Open(journal_path_, OpenMode::kReplace, &out)) return code;
+  int16_t code = inner_.WriteAt(out, 0, Bytes(bytes));
+  if (code != kNoError) {
+    inner_.Abandon(out);
+    return code;
+  }
+  if (int16_t closed = inner_.Close(out)) return closed;
+  // Its name too must be on the disk before any file changes.
+  return inner_.SyncDir(DirOf(journal_path_));
+}
+
+int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
+  std::vector<std::string> dirs;
+  for (const UndoStep& step : record.steps) {
+    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime) continue;
+    for (const std::string* path : {&step.path, &step.other}) {
+      if (path->empty()) continue;
+      std::string dir = DirOf(*path);
+      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+    }
+  }
+  for (const std::string& dir : dirs) {
+    if (int16_t code = inner_.SyncDir(dir)) return code;
+  }
+  return kNoError;
+}
+
+std::string JournalPlatform::BackupName(const std::string& absolute) {
+  std::string dir = absolute.substr(0, absolute.rfind('\\'));
+  for (;;) {
+    char name[16];
+    std::snprintf(name, sizeof name, "QV%06d.BAK", ++backups_made_ % 1000000);
+    std::string candidate = dir + "\\" + name;
+    if (pending_.count(KeyOf(candidate)) == 0 && !InnerExists(candidate)) return candidate;
+  }
+}
+
+int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
+                               std::string* failed_path) {
+  *failed_path = p.path;
+  if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
+  std::string backup;
+  if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
+    for (const UndoStep& step : record.steps) {
+      if (step.kind == UndoStep::kBackup && step.path == p.path) backup = step.other;
+    }
+  }
+  // A replacement is opened while the old file still stands, so that it
+  // takes the old one's mode and owner; the old one goes aside just before
+  // the new one takes its name.
+  HostHandle replacement = -1;
+  if (p.kind == Pending::kReplaced) {
+    if (int16_t code = inner_.Open(p.path, p.replace_mode, &replacement)) return code;
+    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(*p.content))) {
+      inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (p.whole) {
+    // The old bytes and the unit's, read through in pieces into the new file.
+    HostHandle old_file = -1;
+    if (int16_t code = inner_.Open(p.path, OpenMode::kRead, &old_file)) return code;
+    int16_t code = inner_.Open(p.path, OpenMode::kReplace, &replacement);
+    std::vector<uint8_t> piece(1 << 20);
+    for (uint64_t at = 0; code == kNoError && at < p.length; at += piece.size()) {
+      size_t got = 0;
+      code = ReadOverlay(p, old_file, at, piece, &got);
+      if (code == kNoError) code = inner_.WriteAt(replacement, at, std::span(piece.data(), got));
+    }
+    inner_.Close(old_file);
+    if (code != kNoError) {
+      if (replacement >= 0) inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (!backup.empty()) {
+    if (int16_t code = inner_.Rename(p.path, backup)) {
+      if (replacement >= 0) inner_.Abandon(replacement);
+      return code;
+    }
+  }
+  if (replacement >= 0) {
+    if (int16_t closed = inner_.Close(replacement)) return closed;
+  }
+  if (p.kind == Pending::kPatched && !p.whole &&
+      (!p.extents.empty() || p.length != p.base_length || p.kept_base != p.base_length)) {
+    HostHandle file = -1;
+    if (int16_t code = inner_.Open(p.path, OpenMode::kReadWrite, &file)) return code;
+    int16_t code = kNoError;
+    if (p.kept_base < p.base_length) code = inner_.Truncate(file, p.kept_base);
+    for (const auto& [offset, bytes] : p.extents) {
+      if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
+    }
+    if (code == kNoError) code = inner_.Truncate(file, p.length);
+    if (code == kNoError) code = inner_.Sync(file);
+    if (code != kNoError) {
+      inner_.Abandon(file);
+      return code;
+    }
+    if (int16_t closed = inner_.Close(file)) return closed;
+  }
+  if (p.kind == Pending::kMoved) {
+    if (int16_t code = inner_.Rename(p.moved_from, p.path)) return code;
+  }
+  if (p.time && p.kind != Pending::kErased) {
+    if (int16_t code = inner_.SetFileTime(p.path, *p.time)) return code;
+  }
+  return kNoError;
+}
+
+// The old files kept until the commit go. One that cannot be erased goes
+// back to its name when nothing new took it, as a failed erase leaves a file.
+void JournalPlatform::DropBackups(const JournalRecord& record) {
+  for (const UndoStep& step : record.steps) {
+    if (step.kind != UndoStep::kBackup || !InnerExists(step.other)) continue;
+    if (inner_.Erase(step.other) != kNoError && !InnerExists(step.path)) {
+      inner_.Rename(step.other, step.path);
+    }
+  }
+}
+
+bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
+  *code = kNoError;
+  failed_path->clear();
+  if (depth_ == 0) return true;
+  if (--depth_ > 0) return true;
+  if (pending_.empty()) {
+    EndUnit();
+    return true;
+  }
+  // A file changed over most of its length goes in whole, beside the old
+  // one: that writes it once, where keeping its old bytes would write twice.
+  for (const std::string& key : order_) {
+    Pending& p = pending_.at(key);
+    if (p.kind != Pending::kPatched || p.base_length < kWholeFileAt) continue;
+    uint64_t changed = p.base_length - std::min(p.kept_base, p.base_length);
+    for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
+    if (changed * 2 < p.base_length) continue;
+    p.whole = true;
+  }
+  // What undoing needs, gathered before anything changes.
+  JournalRecord record{false, unit_name_, {}};
+  bool backups = false;
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    if (p.kind == Pending::kErased && p.moved_away) continue;
+    if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
+      record.steps.push_back(UndoStep{UndoStep::kBackup, p.path, BackupName(p.path), 0, 0, {}});
+      backups = true;
+    }
+    if (p.kind == Pending::kPatched && !p.whole) {
+      UndoStep patch{UndoStep::kPatch, p.path, {}, p.base_length, 0, {}};
+      // The old bytes of each changed range, read in spans that take in
+      // small gaps, so a scattered change costs a few large reads.
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      for (const auto& [offset, bytes] : p.extents) ranges.emplace_back(offset, offset + bytes.size());
+      ranges.emplace_back(std::min(p.kept_base, p.length), p.base_length);
+      std::sort(ranges.begin(), ranges.end());
+      HostHandle file = -1;
+      int16_t failed = inner_.Open(p.path, OpenMode::kRead, &file);
+      for (size_t i = 0; failed == kNoError && i < ranges.size();) {
+        uint64_t start = ranges[i].first, end = std::min(ranges[i].second, p.base_length);
+        size_t j = i + 1;
+        while (j < ranges.size() && ranges[j].first <= end + kJoinGap) {
+          end = std::max(end, std::min(ranges[j].second, p.base_length));
+          ++j;
+        }
+        if (start < end) {
+          std::string span(static_cast<size_t>(end - start), '\0');
+          size_t got = 0;
+          failed = inner_.ReadAt(file, start,
+                                 {reinterpret_cast<uint8_t*>(span.data()), span.size()}, &got);
+          span.resize(got);
+          for (size_t r = i; r < j; ++r) {
+            uint64_t from = ranges[r].first, to = std::min(ranges[r].second, p.base_length);
+            if (from >= to || from - start >= span.size()) continue;
+            patch.old_bytes.emplace_back(from, span.substr(static_cast<size_t>(from - start),
+                                                           static_cast<size_t>(to - from)));
+          }
+        }
+        i = j;
+      }
+      if (file >= 0) inner_.Close(file);
+      if (failed != kNoError) {
+        *failed_path = p.path;
+        *code = failed;
+        EndUnit();
+        return false;
+      }
+      record.steps.push_back(std::move(patch));
+    }
+    if (p.kind == Pending::kReplaced && !p.existed) {
+      record.steps.push_back(UndoStep{UndoStep::kCreated, p.path, {}, 0, 0, {}});
+    }
+    if (p.kind == Pending::kMoved) {
+      record.steps.push_back(UndoStep{UndoStep::kMoved, p.moved_from, p.path, 0, 0, {}});
+    }
+    if (p.time && (p.kind == Pending::kPatched || p.kind == Pending::kMoved)) {
+      uint32_t old = 0;
+      inner_.GetFileTime(p.kind == Pending::kMoved ? p.moved_from : p.path, &old);
+      record.steps.push_back(UndoStep{UndoStep::kTime, p.path, {}, 0, old, {}});
+    }
+  }
+  if (int16_t failed = WriteJournal(record)) {
+    *failed_path = journal_path_;
+    *code = failed;
+    EndUnit();
+    return false;
+  }
+  for (const std::string& key : order_) {
+    std::string path;
+    if (int16_t failed = Apply(pending_.at(key), record, &path)) {
+      *failed_path = path;
+      *code = failed;
+      std::string ignored;
+      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      EndUnit();
+      return false;
+    }
+  }
+  // The new names are on the disk before the journal may go.
+  if (int16_t failed = SyncDirs(record)) {
+    *failed_path = journal_path_;
+    *code = failed;
+    std::string ignored;
+    if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+    EndUnit();
+    return false;
+  }
+  // The commit point: the journal says it is done, or is gone.
+  if (backups) {
+    record.committed = true;
+    if (int16_t failed = WriteJournal(record)) {
+      // The old journal still stands: the unit is taken back whole.
+      *failed_path = journal_path_;
+      *code = failed;
+      record.committed = false;
+      std::string ignored;
+      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      EndUnit();
+      return false;
+    }
+    DropBackups(record);
+  }
+  // Gone for good before the next unit changes files that it would undo.
+  if (inner_.Erase(journal_path_) == kNoError) inner_.SyncDir(DirOf(journal_path_));
+  EndUnit();
+  return true;
+}
+
+int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path) {
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    const UndoStep& step = *it;
+    *failed_path = step.path;
+    int16_t code = kNoError;
+    switch (step.kind) {
+      case UndoStep::kPatch: {
+        HostHandle file = -1;
+        code = inner_.Open(step.path, OpenMode::kReadWrite, &file);
+        for (const auto& [offset, bytes] : step.old_bytes) {
+          if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
+        }
+        if (code == kNoError) code = inner_.Truncate(file, step.old_length);
+        if (code == kNoError) code = inner_.Sync(file);
+        if (file >= 0) {
+          if (code == kNoError) code = inner_.Close(file);
+          else inner_.Abandon(file);
+        }
+        break;
+      }
+      case UndoStep::kBackup:
+        if (InnerExists(step.other)) {
+          if (InnerExists(step.path)) code = inner_.Erase(step.path);
+          if (code == kNoError) code = inner_.Rename(step.other, step.path);
+        }
+        break;
+      case UndoStep::kCreated:
+        if (InnerExists(step.path)) code = inner_.Erase(step.path);
+        break;
+      case UndoStep::kMoved:
+        if (InnerExists(step.other) && !InnerExists(step.path)) {
+          code = inner_.Rename(step.other, step.path);
+        }
+        break;
+      case UndoStep::kTime:
+        if (InnerExists(step.path)) code = inner_.SetFileTime(step.path, step.old_time);
+        break;
+    }
+    if (code != kNoError) return code;
+  }
+  failed_path->clear();
+  return kNoError;
+}
+
+Recovery JournalPlatform::Recover() {
+  FixJournalPath();
+  Recovery recovery;
+  HostHandle file = -1;
+  if (inner_.Open(journal_path_, OpenMode::kRead, &file) != kNoError) return recovery;
+  uint64_t size = 0;
+  std::string bytes;
+  int16_t code = inner_.FileSize(file, &size);
+  if (code == kNoError) {
+    bytes.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    code = inner_.ReadAt(file, 0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, &got);
+    bytes.resize(got);
+  }
+  inner_.Close(file);
+  JournalRecord record;
+  if (code != kNoError || !DecodeJournal(bytes, &record)) {
+    recovery.result = RecoveryResult::kFailed;
+    recovery.failed_path = journal_path_;
+    recovery.code = code != kNoError ? code : int16_t{kReadPastEnd};
+    return recovery;
+  }
+  recovery.unit = record.unit;
+  if (record.committed) {
+    DropBackups(record);
+    recovery.result = RecoveryResult::kFinished;
+  } else {
+    recovery.code = Undo(record.steps, &recovery.failed_path);
+    if (recovery.code != kNoError) {
+      recovery.result = RecoveryResult::kFailed;
+      return recovery;
+    }
+    recovery.result = RecoveryResult::kRolledBack;
+  }
+  SyncDirs(record);
+  recovery.code = inner_.Erase(journal_path_);
+  if (recovery.code == kNoError) inner_.SyncDir(DirOf(journal_path_));
+  if (recovery.code != kNoError) {
+    recovery.result = RecoveryResult::kFailed;
+    recovery.failed_path = journal_path_;
+  }
+  return recovery;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,254 @@
+#include "platform/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/fault_platform.h"
+#include "platform/memory_platform.h"
+#include "platform/testing/crash_steps.h"
+
+namespace quorvane {
+namespace {
+
+using testing_crash::CheckEveryStep;
+using testing_crash::CrashSteps;
+using testing_crash::StateOf;
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string ReadAll(Dos& dos, std::string_view path) {
+  RecordFile file;
+  dos.OpenRecords(file, path, 1, OpenMode::kRead);
+  std::string bytes(dos.RecordCount(file), '\0');
+  dos.ReadBlock(file, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+  dos.Close(file);
+  return bytes;
+}
+
+void Patch(Dos& dos, std::string_view path, uint64_t at, std::string_view bytes) {
+  RecordFile file;
+  dos.OpenRecords(file, path, 1, OpenMode::kReadWrite);
+  dos.Seek(file, at);
+  dos.WriteBlock(file, Bytes(bytes));
+  dos.Close(file);
+}
+
+void WriteWhole(Dos& dos, std::string_view path, std::string_view line) {
+  TextFile file;
+  dos.CreateText(file, path);
+  dos.WriteLine(file, line);
+  dos.Close(file);
+}
+
+// A unit of every kind of change: in place, appended, cut, replaced, made,
+// erased and renamed, as the area manager's password rewrite renames.
+void MakeDrive(MemoryPlatform& memory) {
+  memory.PutFile("C:\\DATA.BIN", "0123456789");
+  memory.PutFile("C:\\CUT.BIN", "abcdefghij");
+  memory.PutFile("C:\\LIST.TXT", "old list\r\n");
+  memory.PutFile("C:\\GONE.TXT", "to be erased");
+  memory.PutFile("C:\\IN\\FILE.ZIP", "zip", 0x12345678);
+  memory.PutDir("C:\\OUT");
+}
+
+void MixedUnit(Platform& platform) {
+  Dos dos(platform);
+  dos.BeginUnit("mixed unit");
+  Patch(dos, "DATA.BIN", 2, "AB");
+  Patch(dos, "DATA.BIN", 10, "tail");
+  RecordFile cut;
+  dos.OpenRecords(cut, "CUT.BIN", 1, OpenMode::kReadWrite);
+  dos.Seek(cut, 4);
+  dos.Truncate(cut);
+  dos.Close(cut);
+  WriteWhole(dos, "LIST.TXT", "new list");
+  WriteWhole(dos, "OUT\\NEW.MSG", "a new message");
+  WriteWhole(dos, "QUORVANE.$$$", "rewritten");
+  dos.Erase("GONE.TXT");
+  dos.Rename("QUORVANE.$$$", "GONE.TXT");
+  dos.Rename("C:\\IN\\FILE.ZIP", "C:\\OUT\\FILE.ZIP");
+  dos.SetFileTime("C:\\OUT\\FILE.ZIP", 0x22222222);
+  std::string failed;
+  int16_t code = 0;
+  dos.CommitUnit(&failed, &code);
+}
+
+TEST(JournalTest, MixedUnitCommitsWhole) {
+  MemoryPlatform memory;
+  MakeDrive(memory);
+  MixedUnit(memory);
+  EXPECT_EQ(memory.Contents("C:\\DATA.BIN"), "01AB456789tail");
+  EXPECT_EQ(memory.Contents("C:\\CUT.BIN"), "abcd");
+  EXPECT_EQ(memory.Contents("C:\\LIST.TXT"), "new list\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\NEW.MSG"), "a new message\r\n");
+  EXPECT_EQ(memory.Contents("C:\\GONE.TXT"), "rewritten\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\QUORVANE.$$$"));
+  EXPECT_FALSE(memory.Exists("C:\\IN\\FILE.ZIP"));
+  uint32_t time = 0;
+  ASSERT_EQ(memory.GetFileTime("C:\\OUT\\FILE.ZIP", &time), kNoError);
+  EXPECT_EQ(time, 0x22222222u);
+  EXPECT_FALSE(memory.Exists("C:\\QUORVANE.JNL"));
+  EXPECT_EQ(memory.Files().size(), 6u) << "no backup or journal left";
+}
+
+TEST(JournalTest, MixedUnitCrashAtEveryStep) {
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeDrive, MixedUnit, {}, ""}, torn), 10);
+  }
+}
+
+// A crash while the next run puts the unit back: the run after that still
+// finds the journal and ends with the state before the unit.
+TEST(JournalTest, CrashDuringRecoveryIsRecoveredAgain) {
+  MemoryPlatform probe;
+  MakeDrive(probe);
+  auto before = StateOf(probe);
+  FaultPlatform counter(probe);
+  MixedUnit(counter);
+  const int unit_steps = counter.changing_operations();
+  for (int k = unit_steps - 3; k <= unit_steps - 1; ++k) {
+    for (int j = 1; j <= 12; ++j) {
+      MemoryPlatform memory;
+      MakeDrive(memory);
+      FaultPlatform first(memory);
+      first.CrashAt(k);
+      EXPECT_THROW(MixedUnit(first), SimulatedCrash);
+      memory.DropHandles();
+      FaultPlatform second(memory);
+      second.CrashAt(j);
+      try {
+        Dos dos(second);
+        dos.RecoverUnit();
+      } catch (const SimulatedCrash&) {
+      }
+      memory.DropHandles();
+      Dos third(memory);
+      EXPECT_NE(third.RecoverUnit().result, RecoveryResult::kFailed);
+      auto state = StateOf(memory);
+      EXPECT_TRUE(state == before || state == StateOf(probe)) << "k " << k << " j " << j;
+    }
+  }
+}
+
+TEST(JournalTest, UnitSeesItsOwnChangesAndNothingReachesTheDriveBeforeCommit) {
+  MemoryPlatform memory;
+  MakeDrive(memory);
+  Dos dos(memory);
+  dos.BeginUnit("view");
+  Patch(dos, "DATA.BIN", 8, "XYZ");
+  WriteWhole(dos, "OUT\\1.MSG", "one");
+  dos.Erase("GONE.TXT");
+  EXPECT_EQ(ReadAll(dos, "DATA.BIN"), "01234567XYZ");
+  EXPECT_EQ(ReadAll(dos, "OUT\\1.MSG"), "one\r\n");
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(dos.FindFiles("C:\\OUT\\*.MSG", kAttrAnyFile, &entries), kNoError);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "1.MSG");
+  EXPECT_EQ(dos.FindFiles("C:\\GONE.TXT", kAttrAnyFile, &entries), kNoMoreFiles);
+  TextFile gone;
+  dos.OpenText(gone, "GONE.TXT");
+  EXPECT_EQ(dos.TakeFileError(), kFileNotFound);
+  // Still the old drive underneath.
+  EXPECT_EQ(memory.Contents("C:\\DATA.BIN"), "0123456789");
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\1.MSG"));
+  EXPECT_TRUE(memory.Exists("C:\\GONE.TXT"));
+  dos.AbandonUnit();
+  EXPECT_EQ(ReadAll(dos, "DATA.BIN"), "0123456789");
+  EXPECT_TRUE(memory.Exists("C:\\GONE.TXT"));
+}
+
+TEST(JournalTest, FileOpenedBeforeTheUnitWritesThrough) {
+  MemoryPlatform memory;
+  Dos dos(memory);
+  TextFile report;
+  dos.CreateText(report, "REPORT.TXT");
+  dos.BeginUnit("report");
+  WriteWhole(dos, "A.TXT", "a");
+  dos.WriteLine(report, "a line");
+  dos.Close(report);
+  dos.AbandonUnit();
+  EXPECT_EQ(memory.Contents("C:\\REPORT.TXT"), "a line\r\n");
+  EXPECT_FALSE(memory.Exists("C:\\A.TXT"));
+}
+
+// A write that fails while the unit goes in place: what went in before it is
+// taken back, the file is named, and no journal stays behind.
+TEST(JournalTest, FailedCommitPutsEverythingBack) {
+  struct Case {
+    const char* call;
+    int nth;
+    const char* named;
+  };
+  for (const Case& c : {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
+                        Case{"Close", 4, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
+                        Case{"WriteAt", 5, "C:\\QUORVANE.JNL"}}) {
+    MemoryPlatform memory;
+    MakeDrive(memory);
+    auto before = StateOf(memory);
+    FaultPlatform faults(memory);
+    Dos dos(faults);
+    dos.BeginUnit("failing");
+    Patch(dos, "DATA.BIN", 0, "ZZ");
+    WriteWhole(dos, "LIST.TXT", "new");
+    WriteWhole(dos, "OUT\\2.MSG", "two");
+    faults.FailCall(c.call, faults.call_count(c.call) + c.nth);
+    std::string failed;
+    int16_t code = 0;
+    EXPECT_FALSE(dos.CommitUnit(&failed, &code)) << c.call;
+    EXPECT_EQ(failed, c.named) << c.call;
+    EXPECT_EQ(code, kDiskWriteError);
+    EXPECT_EQ(StateOf(memory), before) << c.call << " " << c.nth;
+  }
+}
+
+TEST(JournalTest, ReadOnlyFileRefusesTheUnitAtOnce) {
+  MemoryPlatform memory;
+  memory.PutFile("C:\\AREAS.BBS", "1 ECHO 2/5\r\n", 0, kAttrReadOnly);
+  Dos dos(memory);
+  dos.BeginUnit("read-only");
+  TextFile file;
+  dos.CreateText(file, "AREAS.BBS");
+  EXPECT_EQ(dos.TakeFileError(), kAccessDenied);
+  RecordFile records;
+  dos.OpenRecords(records, "AREAS.BBS", 1, OpenMode::kReadWrite);
+  EXPECT_EQ(dos.TakeFileError(), kAccessDenied);
+  dos.AbandonUnit();
+}
+
+TEST(JournalTest, JournalRoundTripsAndADamagedOneIsRefused) {
+  JournalRecord record{false, "unit", {}};
+  record.steps.push_back(UndoStep{UndoStep::kPatch, "C:\\A", "", 77, 0, {{5, "old"}, {90, ""}}});
+  record.steps.push_back(UndoStep{UndoStep::kBackup, "C:\\B", "C:\\QV000001.BAK", 0, 0, {}});
+  record.steps.push_back(UndoStep{UndoStep::kTime, "C:\\C", "", 0, 0xABCDEF01, {}});
+  std::string bytes = EncodeJournal(record);
+  JournalRecord back;
+  ASSERT_TRUE(DecodeJournal(bytes, &back));
+  EXPECT_EQ(back.unit, "unit");
+  ASSERT_EQ(back.steps.size(), 3u);
+  EXPECT_EQ(back.steps[0].old_length, 77u);
+  EXPECT_EQ(back.steps[0].old_bytes[0].second, "old");
+  EXPECT_EQ(back.steps[1].other, "C:\\QV000001.BAK");
+  EXPECT_EQ(back.steps[2].old_time, 0xABCDEF01u);
+  for (size_t cut : {size_t{0}, size_t{5}, bytes.size() - 1}) {
+    EXPECT_FALSE(DecodeJournal(std::string_view(bytes).substr(0, cut), &back)) << cut;
+  }
+  std::string flipped = bytes;
+  flipped[12] ^= 1;
+  EXPECT_FALSE(DecodeJournal(flipped, &back));
+
+  MemoryPlatform memory;
+  memory.PutFile("C:\\QUORVANE.JNL", flipped);
+  Dos dos(memory);
+  Recovery recovery = dos.RecoverUnit();
+  EXPECT_EQ(recovery.result, RecoveryResult::kFailed);
+  EXPECT_EQ(recovery.failed_path, "C:\\QUORVANE.JNL");
+  EXPECT_TRUE(memory.Exists("C:\\QUORVANE.JNL")) << "kept for the operator";
+}
+
+}  // namespace
+}  // namespace quorvane
