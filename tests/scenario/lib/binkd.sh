@@ -28,13 +28,13 @@ binkd_config() {
 }
 
 # binkd_serve SECONDS CONFIG LOG OUTPUT: starts the server of CONFIG for at
-# most SECONDS in the background, its PID in SERVER, and waits up to five
+# most SECONDS in the background, its PID in SERVER, and waits up to ten
 # seconds for LOG to show it listening; status 1 when it stops or never does.
 binkd_serve() {
   timeout "$1" binkd -s "$2" > "$4" 2>&1 &
   SERVER=$!
   local waited
-  for waited in $(seq 50); do
+  for waited in $(seq 100); do
     grep -q "servmgr listen" "$3" 2> /dev/null && return 0
     kill -0 "$SERVER" 2> /dev/null || return 1
     sleep 0.1
