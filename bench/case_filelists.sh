@@ -12,9 +12,13 @@ if [ ! -f "$bbs/.complete" ]; then
 fi
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 2 --runs 10 \
    --export-json "$out/filelists.json" \
-   "$bin" "find AREAS -type f -printf '%s %TY%Tm%Td\n'" > /dev/null)
+   "$bin" "find AREAS -type f -printf '%s %TY%Tm%Td\n'" ${base_bin:+"$base_bin"} > /dev/null)
 # The first median is the run's, the second the find's.
 find_ms=$(nth_median_ms "$out/filelists.json" 2)
 row filelists 400000 quorvane "$(nth_median_ms "$out/filelists.json" 1)" "$find_ms" "x find <= 2" \
   "$(peak_rss_kb "$bbs" "$bin")"
 row filelists 400000 "find -printf" "$find_ms" "$find_ms"
+if [ -n "$base_bin" ]; then
+  row filelists 400000 "main (QUORVANE_BENCH_BASE)" "$(nth_median_ms "$out/filelists.json" 3)" \
+    "$find_ms" "no faster than quorvane"
+fi

@@ -39,7 +39,7 @@ EOS
 restore="bash $out/msgbase-restore.sh"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 5 --runs 60 --prepare "$restore" \
    --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" \
-   "$top/build/quorvane -REPORT.CTL" > /dev/null)
+   "$top/build/quorvane -REPORT.CTL" ${base_bin:+"$base_bin"} > /dev/null)
 (cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
    --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)
 cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
@@ -50,3 +50,7 @@ row msgbase 32767 quorvane "$cleanup_ms" "$cat_ms" "x cat <= 3"
 row msgbase 32767 "cat MSGHDR MSGIDX" "$cat_ms" "$cat_ms"
 row msgbase 32767 "quorvane with REPORT" "$(nth_median_ms "$out/msgbase.json" 3)" "$cat_ms"
 row msgbase 32767 "quorvane without a base" "$(median_ms "$out/msgbase-none.json")" "$cat_ms"
+if [ -n "$base_bin" ]; then
+  row msgbase 32767 "main (QUORVANE_BENCH_BASE)" "$(nth_median_ms "$out/msgbase.json" 4)" "$cat_ms" \
+    "no faster than quorvane"
+fi

@@ -15,6 +15,8 @@ for files in 62 125 250; do
   head -c 9711 /dev/zero > "$bbs/CONFIG.BBS"
   printf '\x02\x00\x01\x00' | dd of="$bbs/CONFIG.BBS" bs=1 seek=600 conv=notrunc status=none
   for i in $(seq 1 "$files"); do head -c 2048 /dev/urandom > "$bbs/FWD/F$i.ZIP"; done
+  # Files stamped in the 2-second step of the run wait for the next one.
+  touch -d "2 minutes ago" "$bbs"/FWD/*.ZIP
   cat > "$out/robot-restore.sh" << EOS
 cd "$bbs" && rm -rf OUT MAIL QUORVANE.DAT /tmp/quorvane-bench-copy && mkdir OUT MAIL && sync
 EOS

@@ -18,12 +18,12 @@ printf 'MAXLEVEL 10\r\nOUTPUTFILE FILES.TXT\r\n' > "$bbs/BASE.CTL"
    --export-json "$out/users.json" \
    -n users "$top/build/quorvane" \
    -n base "$top/build/quorvane -BASE.CTL" \
-   -n copy "cp $bbs/USERS.BBS /tmp/x" > /dev/null)
+   -n copy "cp $bbs/USERS.BBS /tmp/x" ${base_bin:+-n main "$base_bin"} > /dev/null)
 # The measured command does the work: 90,000 callers are left.
 cp "$bbs/USERS.ORIG" "$bbs/USERS.BBS"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$top/build/quorvane" > /dev/null)
 left=$(($(stat -c %s "$bbs/USERS.BBS") / 158))
-read -r users_ms base_ms copy_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' \
+read -r users_ms base_ms copy_ms main_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' \
   "$out/users.json" | awk '{ printf "%.3f ", $1 * 1000 } END { print "" }')
 [ "$left" -eq 90000 ] || echo "users: $left callers left, not 90000" >&2
 # The goal is the user jobs' own share: the run less the run without them.
@@ -32,3 +32,6 @@ row users 100000 quorvane "$users_ms" "$copy_ms" "" "$(peak_rss_kb "$bbs" "$bin"
 row users 100000 "quorvane without user jobs" "$base_ms" "$copy_ms"
 row users 100000 "user jobs alone" "$net_ms" "$copy_ms" "x cp <= 3"
 row users 100000 cp "$copy_ms" "$copy_ms"
+if [ -n "$base_bin" ]; then
+  row users 100000 "main (QUORVANE_BENCH_BASE)" "$main_ms" "$copy_ms" "no faster than quorvane"
+fi
