@@ -38,7 +38,14 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
   std::vector<DirEntry> entries;
   enum class Probe { kFree, kTaken, kFailed };
   auto probe = [&](int64_t number) {
-    int16_t code = run.dos.FindFiles(name_of(number), kAttrAnyFile, &entries);
+    // A file time is looked up by name, where a search would match the
+    // pattern against every name of the folder; other entries (a directory
+    // on some drives) and failures are left to the search.
+    uint32_t time = 0;
+    int16_t code = run.dos.GetFileTime(name_of(number), &time);
+    if (code == kNoError) return Probe::kTaken;
+    if (code == kFileNotFound) return Probe::kFree;
+    code = run.dos.FindFiles(name_of(number), kAttrAnyFile, &entries);
     if (code == kNoError && !entries.empty()) return Probe::kTaken;
     return code == kNoError || code == kFileNotFound || code == kNoMoreFiles ? Probe::kFree
                                                                              : Probe::kFailed;

@@ -130,6 +130,7 @@ TEST(NetmailNameFaultTest, FailedSearchOfACarriedCountListsAgain) {
     memory.PutFile("C:\\NET\\5.MSG", "x");
     FaultPlatform faults(memory);
     faults.FailCall("FindFiles", 2, code, FaultMode::kFromThenOn);
+    faults.FailCall("GetFileTime", 1, code, FaultMode::kFromThenOn);
     Dos dos(faults);
     RunContext run(dos);
     EXPECT_EQ(NextNetmailName(run, "C:\\NET"), "C:\\NET\\6.MSG");

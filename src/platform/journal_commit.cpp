@@ -15,6 +15,8 @@ constexpr std::string_view kMagic = "QVJ1";
 constexpr std::string_view kEndMark = "END!";
 // Changed ranges closer than this are read for the journal in one piece.
 constexpr uint64_t kJoinGap = 16 * 1024;
+// Unchanged bytes between two changed ones that end a kept piece.
+constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
 constexpr uint64_t kWholeFileAt = 256 * 1024;
 
@@ -314,8 +316,31 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
           for (size_t r = i; r < j; ++r) {
             uint64_t from = ranges[r].first, to = std::min(ranges[r].second, p.base_length);
             if (from >= to || from - start >= span.size()) continue;
-            patch.old_bytes.emplace_back(from, span.substr(static_cast<size_t>(from - start),
-                                                           static_cast<size_t>(to - from)));
+            to = std::min<uint64_t>(to, start + span.size());
+            auto extent = p.extents.find(from);
+            if (extent == p.extents.end() ||
+                extent->first + extent->second.size() != ranges[r].second) {
+              patch.old_bytes.emplace_back(from, span.substr(static_cast<size_t>(from - start),
+                                                             static_cast<size_t>(to - from)));
+              continue;
+            }
+            // Of a rewritten range only the bytes that change need keeping:
+            // a cleanup rewrites whole headers to flip one bit in each.
+            const std::string& now = extent->second;
+            uint64_t at = from;
+            while (at < to) {
+              while (at < to && span[at - start] == now[at - from]) ++at;
+              if (at == to) break;
+              uint64_t run_end = at, same = 0;
+              while (run_end < to && same < kSameRun) {
+                same = span[run_end - start] == now[run_end - from] ? same + 1 : 0;
+                ++run_end;
+              }
+              uint64_t keep_end = run_end - same;
+              patch.old_bytes.emplace_back(at, span.substr(static_cast<size_t>(at - start),
+                                                           static_cast<size_t>(keep_end - at)));
+              at = run_end;
+            }
           }
         }
         i = j;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos_names.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -128,40 +129,15 @@ std::string PrevDay(std::string_view d) {
   return std::string();
 }
 
-namespace {
-
-// Day numbers of the proleptic Gregorian calendar (H. Hinnant's algorithms).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t* y, int64_t* m, int64_t* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = yoe + era * 400 + (*m <= 2);
-}
-
-}  // namespace
-
 std::string DaysBefore(std::string_view d, int32_t days) {
   if (!IsValidDate(d) || days <= 0) return std::string(d);
   int32_t year = ReadWholeNumber(Part(d, 0, 4)).value_or(0);
   int32_t month = ReadWholeNumber(Part(d, 4, 2)).value_or(0);
   int32_t day = ReadWholeNumber(Part(d, 6, 2)).value_or(0);
-  int64_t y = 0, m = 0, dd = 0;
-  CivilFromDays(DaysFromCivil(year, month, day) - days, &y, &m, &dd);
-  return Candidate(static_cast<int32_t>(y), static_cast<int32_t>(m), static_cast<int32_t>(dd));
+  // The calendar arithmetic of directory stamps serves: whole days, no time zone.
+  const DosDateTime before = FromCalendarSeconds(
+      CalendarSeconds(DosDateTime{year, month, day, 0, 0, 0}) - int64_t{days} * 86400);
+  return Candidate(before.year, before.month, before.day);
 }
 
 int16_t MonthNumber(std::string_view name) {

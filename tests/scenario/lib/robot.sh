@@ -8,6 +8,13 @@ put_bbs_config() {
   put_fixture config CONFIG.BBS <<< "config net=$1 node=$2 sysop=$(fx "$3")"
 }
 
+# put_robot_system: this system at 2/9 with SysOp "Sam Sysop", and a control
+# file of MAXLEVEL 10 followed by the lines on stdin.
+put_robot_system() {
+  put_bbs_config 2 9 "Sam Sysop"
+  { echo 'MAXLEVEL 10'; cat; } | put_text QUORVANE.CTL
+}
+
 # notice_bytes DATE ORIGNET ORIGNODE DESTNET DESTNODE ATTRIBUTES FROM [LINE...]:
 # the netmail file of a forwarding notice to the SysOp: the header, the lines
 # joined by CR LF, and the closing zero byte.

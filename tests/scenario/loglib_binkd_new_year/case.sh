@@ -7,6 +7,7 @@ if ! command -v binkd > /dev/null 2>&1; then
   return 0
 fi
 source "$SCENARIO_LIB/loglib.sh"
+source "$SCENARIO_LIB/binkd.sh"
 put_text QUORVANE.CTL <<'T'
 MAXLEVEL 10
 LOGLIB daily binkley bt\binkd.log
@@ -16,22 +17,8 @@ PEER="$BBS/.peer"
 mkdir -p "$PEER"/{out,in,tmp} "$BBS/bt"
 # Nobody answers on the port: each poll logs its call and the refusal.
 PORT=$(( 20000 + RANDOM % 20000 ))
-cat > "$PEER/binkd.cfg" <<C
-domain fidonet $PEER/out 2
-address 2:2/9@fidonet
-sysname "local"
-sysop "local"
-location "loopback"
-nodeinfo 9600,TCP,BINKP
-inbound $PEER/in
-inbound-nonsecure $PEER/in
-temp-inbound $PEER/tmp
-log $BBS/bt/binkd.log
-loglevel 4
-conlog 0
-pid-file $PEER/binkd.pid
-node 2:2/5@fidonet 127.0.0.1:$PORT SECRET
-C
+binkd_config "$PEER/binkd.cfg" 2/9 local "$PEER/out" "$PEER/in" "$PEER/tmp" "$BBS/bt/binkd.log" \
+  "$PEER/binkd.pid" - "node 2:2/5@fidonet 127.0.0.1:$PORT SECRET"
 for when in '2026-12-31 23:58:00' '2027-01-01 00:02:00' '2027-01-02 09:00:00'; do
   (TZ=UTC faketime "$when" timeout 20 binkd -p -P 2:2/5 "$PEER/binkd.cfg" > /dev/null 2>&1)
 done

@@ -18,6 +18,7 @@ for program in binkd crashmail; do
   fi
 done
 source "$SCENARIO_LIB/areamgr.sh"
+source "$SCENARIO_LIB/binkd.sh"
 export QUORVANE_CASE=lower  # crashmail opens netmail as lower-case N.msg
 
 P5="$BBS/.p5" R9="$BBS/.r9"
@@ -60,34 +61,10 @@ start_server() {
   local try
   for try in 1 2 3 4 5; do
     PORT=$(( 20000 + RANDOM % 40000 ))
-    cat > "$P5/binkd.cfg" <<C
-domain fidonet $BBS/OUT 2
-address 2:2/5@fidonet
-sysname "bbs"
-sysop "bbs"
-location "loopback"
-nodeinfo 9600,TCP,BINKP
-listen 127.0.0.1:$PORT
-inbound $BBS/IN
-inbound-nonsecure $BBS/IN
-temp-inbound $P5/tmp
-log $P5/binkd.log
-loglevel 4
-conlog 0
-pid-file $P5/binkd.pid
-ftrans "C:\\\\" "$BBS/"
-ftrans "\\\\" "/"
-node 2:2/9@fidonet - sesspw
-C
+    binkd_config "$P5/binkd.cfg" 2/5 bbs "$BBS/OUT" "$BBS/IN" "$P5/tmp" "$P5/binkd.log" \
+      "$P5/binkd.pid" "$PORT" "$(binkd_ftrans)" "node 2:2/9@fidonet - sesspw"
     : > "$P5/binkd.log"
-    timeout 50 binkd -s "$P5/binkd.cfg" > "$P5/binkd.out" 2>&1 &
-    SERVER=$!
-    local waited
-    for waited in $(seq 50); do
-      grep -q "servmgr listen" "$P5/binkd.log" 2> /dev/null && return 0
-      kill -0 "$SERVER" 2> /dev/null || break
-      sleep 0.1
-    done
+    binkd_serve 50 "$P5/binkd.cfg" "$P5/binkd.log" "$P5/binkd.out" && return 0
     kill "$SERVER" 2> /dev/null; wait "$SERVER" 2> /dev/null
   done
   fail "binkd at 2/5 did not start listening"; cat "$P5/binkd.log"
@@ -107,23 +84,8 @@ exit 0
 S
 chmod +x "$R9/freq.sh"
 poll_from_remote() {
-  cat > "$R9/binkd.cfg" <<C
-domain fidonet $R9/out 2
-address 2:2/9@fidonet
-sysname "remote"
-sysop "remote"
-location "loopback"
-nodeinfo 9600,TCP,BINKP
-inbound $R9/in
-inbound-nonsecure $R9/in
-temp-inbound $R9/tmp
-log $R9/binkd.log
-loglevel 4
-conlog 0
-pid-file $R9/binkd.pid
-exec "$R9/freq.sh *S" *.req
-node 2:2/5@fidonet 127.0.0.1:$PORT sesspw
-C
+  binkd_config "$R9/binkd.cfg" 2/9 remote "$R9/out" "$R9/in" "$R9/tmp" "$R9/binkd.log" \
+    "$R9/binkd.pid" - "exec \"$R9/freq.sh *S\" *.req" "node 2:2/5@fidonet 127.0.0.1:$PORT sesspw"
   timeout 20 binkd -p -P 2:2/5 "$R9/binkd.cfg" >> "$R9/binkd.out" 2>&1 ||
     fail "binkd poll from 2/9 failed: $(tail -5 "$R9/binkd.log")"
 }

@@ -2,9 +2,7 @@
 # no flow line is made (they are made once the run has found them all) and
 # the run state is not written, so the next run queues each file once.
 source "$SCENARIO_LIB/robot.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 REPORT REPORT.TXT
 OUTBOUND C:\OUT
 FORWARDDIR C:\FWD

@@ -6,9 +6,8 @@ if ! command -v binkd > /dev/null 2>&1; then
   return 0
 fi
 source "$SCENARIO_LIB/robot.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+source "$SCENARIO_LIB/binkd.sh"
+put_robot_system <<'T'
 OUTBOUND C:\OUT
 FORWARDDIR C:\FWD
 FORWARD *.ZIP 2/5C
@@ -30,45 +29,12 @@ PEER="$BBS/.peer"
 mkdir -p "$PEER"/{in,tmp,out,ourtmp,ourin}
 PORT=$(( 20000 + RANDOM % 20000 ))
 # The remote 2/5: a server that only answers.
-cat > "$PEER/remote.cfg" <<C
-domain fidonet $PEER/out 2
-address 2:2/5@fidonet
-sysname "remote"
-sysop "remote"
-location "loopback"
-nodeinfo 9600,TCP,BINKP
-listen 127.0.0.1:$PORT
-inbound $PEER/in
-inbound-nonsecure $PEER/in
-temp-inbound $PEER/tmp
-log $PEER/remote.log
-loglevel 4
-conlog 0
-pid-file $PEER/remote.pid
-node 2:2/9@fidonet - SECRET
-C
+binkd_config "$PEER/remote.cfg" 2/5 remote "$PEER/out" "$PEER/in" "$PEER/tmp" "$PEER/remote.log" \
+  "$PEER/remote.pid" "$PORT" "node 2:2/9@fidonet - SECRET"
 # This system 2/9: the outbound quorvane wrote, with DOS paths mapped to the host.
-cat > "$PEER/local.cfg" <<C
-domain fidonet $BBS/OUT 2
-address 2:2/9@fidonet
-sysname "local"
-sysop "local"
-location "loopback"
-nodeinfo 9600,TCP,BINKP
-inbound $PEER/ourin
-inbound-nonsecure $PEER/ourin
-temp-inbound $PEER/ourtmp
-log $PEER/local.log
-loglevel 4
-conlog 0
-pid-file $PEER/local.pid
-ftrans "C:\\\\" "$BBS/"
-ftrans "\\\\" "/"
-node 2:2/5@fidonet 127.0.0.1:$PORT SECRET
-C
-timeout 20 binkd -s "$PEER/remote.cfg" > "$PEER/remote.out" 2>&1 &
-SERVER=$!
-for _ in $(seq 50); do grep -q "servmgr listen" "$PEER/remote.log" 2> /dev/null && break; sleep 0.1; done
+binkd_config "$PEER/local.cfg" 2/9 local "$BBS/OUT" "$PEER/ourin" "$PEER/ourtmp" "$PEER/local.log" \
+  "$PEER/local.pid" - "$(binkd_ftrans)" "node 2:2/5@fidonet 127.0.0.1:$PORT SECRET"
+binkd_serve 20 "$PEER/remote.cfg" "$PEER/remote.log" "$PEER/remote.out"
 timeout 20 binkd -p -P 2:2/5 "$PEER/local.cfg" > "$PEER/local.out" 2>&1
 kill "$SERVER" 2> /dev/null; wait "$SERVER" 2> /dev/null
 

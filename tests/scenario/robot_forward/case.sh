@@ -3,9 +3,7 @@
 # SysOp gets a notice; the day's request and send are queued.
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/console.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 REPORT REPORT.TXT
 OUTBOUND C:\OUT\
 INBOUND C:\IN

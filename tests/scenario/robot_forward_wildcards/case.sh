@@ -3,9 +3,7 @@
 # and a long host name matches with its parts as long as they are.
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/console.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 OUTBOUND C:\OUT
 FORWARDDIR C:\FWD
 FORWARD NEW?.ZIP 2/5

@@ -2,9 +2,7 @@
 # mask matches move, whatever their case; the rest stay in the inbound.
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/console.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 OUTBOUND C:\OUT
 INBOUND C:\IN
 FORWARDDIR C:\FWD

@@ -2,9 +2,7 @@
 # run-state files) are lower case; the files it moves keep the names they had,
 # so the mailer sends HOLD1.ZIP under that name.
 source "$SCENARIO_LIB/robot.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 OUTBOUND C:\OUT
 INBOUND C:\IN
 FORWARDDIR C:\FWD

@@ -2,9 +2,7 @@
 # forwarded, and the day's request is not made again.
 source "$SCENARIO_LIB/robot.sh"
 source "$SCENARIO_LIB/console.sh"
-put_bbs_config 2 9 "Sam Sysop"
-put_text QUORVANE.CTL <<'T'
-MAXLEVEL 10
+put_robot_system <<'T'
 REPORT REPORT.TXT
 OUTBOUND C:\OUT
 FORWARDDIR C:\FWD

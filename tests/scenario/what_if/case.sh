@@ -12,10 +12,24 @@ tree_sum > "$BBS/.sums/before"
 run_quorvane '1989-12-04 09:05:30' --what-if
 expect_tree_unchanged
 normalised_console > "$BBS/.sums/what-if.console"
-listing=$(sed -n '/^What if: /,$p' "$BBS/.sums/what-if.console" | sed "s|$BBS/||g")
+# what_if_listing: the listing of a what-if console (stdin), BBS paths relative;
+# change_kinds: the change lines of a listing (stdin, heading first) as KIND PATH.
+what_if_listing() { sed -n '/^What if: /,$p' | sed "s|$BBS/||g"; }
+change_kinds() { tail -n +2 | sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9]+ bytes.*$/\1 \2/'; }
+listing=$(what_if_listing < "$BBS/.sums/what-if.console")
 # What changes and how; the sizes and record counts are checked against the
 # real run below, so that a change of what a job writes does not touch this.
-want_changes=$(cat <<'T'
+# The robot's moves, notices and flow files stand in both lists.
+robot_moves=$(cat <<'T'
+renamed IN/GOT.ZIP -> FWD/GOT.ZIP
+created NET/2.MSG
+created NET/3.MSG
+created OUT/00020005.HLO
+created OUT/00020007.REQ
+created OUT/00020007.FLO
+T
+)
+want_changes=$(cat <<T
 created FILES.LST
 replaced REPORT.TXT
 created NEWFILES.LST
@@ -26,12 +40,7 @@ appended MSGTOIDX.BBS
 replaced MSGIDX.BBS
 appended MSGTXT.BBS
 replaced MSGHDR.BBS
-renamed IN/GOT.ZIP -> FWD/GOT.ZIP
-created NET/2.MSG
-created NET/3.MSG
-created OUT/00020005.HLO
-created OUT/00020007.REQ
-created OUT/00020007.FLO
+$robot_moves
 created NET/4.MSG
 replaced NET/1.MSG
 replaced AREAS.BBS
@@ -42,7 +51,7 @@ replaced BT.LOG
 created LIB/19891203.BT
 T
 )
-changes=$(tail -n +2 <<<"$listing" | sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9]+ bytes.*$/\1 \2/')
+changes=$(change_kinds <<<"$listing")
 [ "$changes" = "$want_changes" ] || { fail "what-if changes differ:"; diff <(echo "$want_changes") <(echo "$changes"); }
 [ "$(head -n 1 <<<"$listing")" = "What if: $(wc -l <<<"$want_changes") changes, none made on the host" ] ||
   fail "heading is $(head -n 1 <<<"$listing")"
@@ -50,19 +59,9 @@ changes=$(tail -n +2 <<<"$listing" | sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9
 # A what-if ROBOT run lists only what the robot and the run state would change.
 run_quorvane '1989-12-04 09:05:30' --what-if ROBOT
 expect_tree_unchanged
-robot_changes=$(normalised_console | sed -n '/^What if: /,$p' | tail -n +2 | sed "s|$BBS/||g" |
-  sed -E 's/^  ([a-z]+) +(.*)  [0-9]+ -> [0-9]+ bytes.*$/\1 \2/')
-[ "$robot_changes" = "$(cat <<'T'
-appended REPORT.TXT
-renamed IN/GOT.ZIP -> FWD/GOT.ZIP
-created NET/2.MSG
-created NET/3.MSG
-created OUT/00020005.HLO
-created OUT/00020007.REQ
-created OUT/00020007.FLO
-created QUORVANE.DAT
-T
-)" ] || fail "what-if ROBOT changes: $robot_changes"
+robot_changes=$(normalised_console | what_if_listing | change_kinds)
+[ "$robot_changes" = "appended REPORT.TXT"$'\n'"$robot_moves"$'\n'"created QUORVANE.DAT" ] ||
+  fail "what-if ROBOT changes: $robot_changes"
 
 # The same run for real: the same console before the listing, and the listing
 # names exactly the files it changes, with their sizes before and after and
