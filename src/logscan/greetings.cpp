@@ -111,6 +111,9 @@ void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
   // says so instead of storing half a message.
   MessageHeader header = GreetingHeader(run, user, kind);
   PostMessage(run, header, kGreetingTextFile);
+  // Inside the unit of all greetings the erase would wait for its commit,
+  // and the next greeting's text could not be read: it is erased after it.
+  if (dos.in_unit()) return;
   dos.Erase(kGreetingTextFile);
   DropIoError(run, "an erase that fails leaves only the temporary file");
 }

@@ -279,6 +279,25 @@ TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
   EXPECT_EQ(posted[521].header.Number, 522);
 }
 
+TEST_F(GreetingTest, APostThatCannotBeMadeLeavesTheOtherGreetingsOfTheRun) {
+  // One number left in the base: the first greeting takes it, the second
+  // cannot be posted, and the first stays posted all the same.
+  BaseBuilder nearly_full;
+  nearly_full.info().HighestNumber = kHighestMessageNumber - 1;
+  nearly_full.Install(f.memory);
+  f.PutLog({"04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!",
+            "04-Dec-89 10:02  Ann Smith on-line", "04-Dec-89 10:02  Name not in user file!"});
+  AnalyseSystemLog(f.run);
+  auto posted = f.Messages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header.ToName, "John Doe");
+  EXPECT_EQ(posted[0].header.Number, kHighestMessageNumber);
+  EXPECT_NE(f.memory.console().find("ERROR READING \"QUORVANE.$$$\""), std::string::npos)
+      << f.memory.console();
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+  EXPECT_FALSE(f.dos.in_unit());
+}
+
 TEST_F(GreetingTest, AnalysisSendsOnlyWhatIsConfigured) {
   struct Case {
     const char* name;

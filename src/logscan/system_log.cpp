@@ -256,6 +256,10 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
     if (thanks && by != std::string::npos) names.push_back(entry.substr(by + kBy.size()));
   }
   GreetingUsers users(names);
+  // All greetings of a run reach the message base together, at one commit:
+  // one sync for them all, and a crash leaves none of them, to be sent again
+  // by the next run, which reads the log from the same stamp.
+  run.dos.BeginUnit("the greetings of this run");
   if (welcome) {
     run.dos.ConsoleLine("Sending messages to new users");
     for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users);
@@ -271,6 +275,9 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
       SendThanks(run, uploader, findings.UploadEntries, &users);
     }
   }
+  (void)CommitUnit(run);  // a failure is named on the console and in the report
+  run.dos.Erase(kGreetingTextFile);
+  DropIoError(run, "there is no text file when nobody was greeted");
 }
 
 }  // namespace

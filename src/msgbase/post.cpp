@@ -69,7 +69,19 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   // Everything is opened, read and checked before the first change, so that
   // a post that cannot be made leaves no counter or index record behind; the
   // changes of the five files reach the disk together, as one unit.
+  // Inside a larger unit (the greetings of a run) a post that fails undoes
+  // its own changes and leaves the others of that unit standing.
+  const bool nested = dos.in_unit();
   dos.BeginUnit("posting a message");
+  auto give_up = [&]() {
+    std::string path;
+    int16_t code = kNoError;
+    if (nested) {
+      (void)dos.CommitUnit(&path, &code);  // only ends the inner level
+    } else {
+      dos.AbandonUnit();
+    }
+  };
   RecordFile info_file;
   MessageInfoBytes info_before{};
   dos.OpenRecords(info_file, kMsgInfoFile, kMessageInfoSize, OpenMode::kReadWrite);
@@ -94,7 +106,7 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   if (!can_post) {
     dos.Abandon(info_file);
     for (AppendedFile* f : appended) dos.Abandon(f->file);
-    dos.AbandonUnit();
+    give_up();
     ShowFailure(run, text_file_name);
     return;
   }
@@ -139,7 +151,7 @@ void PostMessage(RunContext& run, MessageHeader& header, std::string_view text_f
   for (AppendedFile* f : appended) dos.Close(f->file);
   DropIoError(run, "a failed close after complete writes loses nothing");
   if (!written) {
-    dos.AbandonUnit();
+    give_up();
     ShowFailure(run, text_file_name);
     return;
   }

@@ -163,6 +163,7 @@ class Dos {
     return journal_.CommitUnit(failed_path, code);
   }
   void AbandonUnit() { journal_.AbandonUnit(); }
+  bool in_unit() const { return journal_.in_unit(); }
   // Undoes, or finishes, a unit left by an interrupted run.
   Recovery RecoverUnit() { return journal_.Recover(); }
   // The first file since ClearRefusedWrite that could not be opened for
