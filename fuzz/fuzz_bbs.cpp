@@ -92,10 +92,14 @@ std::string ConfigBytes() {
 
 std::map<std::string, std::string> MessageBase() {
   testing_msgbase::BaseBuilder base;
-  base.Add({.board = 5, .attributes = 0x18, .posted_date = "11-20-89",
+  base.Add({.board = 5,
+            .attributes = 0x18,
+            .posted_date = "11-20-89",
             .blocks = {"Welcome\r\n\r\n--- Quorvane 1.0\r\n"}});
   base.Add({.board = 1, .posted_date = "11-21-89", .blocks = {"first\r\n"}});
-  base.Add({.board = 1, .posted_date = "11-22-89", .to_name = "All",
+  base.Add({.board = 1,
+            .posted_date = "11-22-89",
+            .to_name = "All",
             .blocks = {"second, in two blocks\r\n", "the rest\r\n"}});
   base.Add({.board = 2, .posted_date = "10-01-89", .blocks = {"old chat\r\n"}});
   return base.Bytes();
@@ -127,14 +131,18 @@ std::map<std::string, std::string> BbsFiles() {
              "04-Dec-89 08:00  Ann Smith on-line at 9600 baud",
              "04-Dec-89 08:00  Name not in user file!", "04-Dec-89 08:01  Yes, a new user",
              "04-Dec-89 08:20  John Doe on-line at 2400 baud",
-             "04-Dec-89 08:21  Uploaded C:\\BBS\\FILES\\NEW.ZIP", "04-Dec-89 08:25  John Doe off-line"})},
+             "04-Dec-89 08:21  Uploaded C:\\BBS\\FILES\\NEW.ZIP",
+             "04-Dec-89 08:25  John Doe off-line"})},
       {"BT.LOG", CrLf({"+ 02 Dec 23:10:00 BINK Begin, BinkleyTerm 2.40",
                        "+ 03 Dec 23:10:00 BINK Begin, BinkleyTerm 2.40",
                        ": 04 Dec 03:00:00 BINK Calling 2/9"})},
       {"AREAS.BBS", CrLf({"My BBS 2/1", "1 FILES_ECHO 2/5 2/9", "2 CHAT 2/9", "P FAR 3/10"})},
       // The last run ended on 3 December 1989 at 18:00:00.
-      {"QUORVANE.DAT", std::string("\x0f" "01-JAN-80 00:00" "\xc5\x07\x0c\x00\x03\x00\x12\x00"
-                                   "\x00\x00\x00\x00", 28)},
+      {"QUORVANE.DAT", std::string("\x0f"
+                                   "01-JAN-80 00:00"
+                                   "\xc5\x07\x0c\x00\x03\x00\x12\x00"
+                                   "\x00\x00\x00\x00",
+                                   28)},
       {"NET\\1.MSG", NetmailBytes("Someone", 2, 5, "old", {"kept as the highest"})},
       {"NET\\2.MSG", RequestBytes({"+chat", "-files_echo", "AREAS", "+NEWECHO",
                                    "RESCAN FILES_ECHO 10", "PASSWORD NEWPW"})},
@@ -154,10 +162,14 @@ std::vector<std::string> With(std::vector<std::string> lines) {
   return lines;
 }
 
-const std::vector<std::string> kAreaManagerControl = {
-    "AREAMAINT 3/10 TOHUB", "MATRIX C:\\BBS\\NET",   "OUTBOUND C:\\BBS\\OUT",
-    "PASSWORD 2/9 SECRET",  "PASSWORD 3/10 FROMHUB", "PASSWORD 2/20 UP",
-    "NOTIFY 2/5",           "NOENTER FAR"};
+const std::vector<std::string> kAreaManagerControl = {"AREAMAINT 3/10 TOHUB",
+                                                      "MATRIX C:\\BBS\\NET",
+                                                      "OUTBOUND C:\\BBS\\OUT",
+                                                      "PASSWORD 2/9 SECRET",
+                                                      "PASSWORD 3/10 FROMHUB",
+                                                      "PASSWORD 2/20 UP",
+                                                      "NOTIFY 2/5",
+                                                      "NOENTER FAR"};
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -165,23 +177,38 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
 }
 
 // Every job configured at once, as a SysOp's control file would.
-const std::vector<std::string> kWholeControl = Joined(
-    With({"OKFILE OK.TXT", "NEWFILES NEWFILES.LST 7", "DOWNLOADTOP TOP.LST 3", "FILEDATE DD.MM.AA",
-          "BOXTYPE SSDD", "REQUESTMSG by mail", "MARKUSER 90", "SPECLIST SYSOPS.LST 100",
-          "PURGEUSER", "FOLDER 5", "KILLBYNUM 1 1", "KILLBYAGE 2 30",
-          "WELCOMEMSG WELCOME.TXT Welcome!", "UPLOADMSG THANKS.TXT", "INBOUND C:\\BBS\\IN",
-          "FORWARDDIR C:\\BBS\\FWD", "FORWARDMSG FWD.MSG", "FORWARDADOPT From the net",
-          "FORWARD *.ZIP 2/5 2/6C", "GETFILE FILES 2/7 MONDAY", "SENDFILE FWD\\SEND.ZIP 2/7 4/12",
-          "LOGLIB DAILY BINKLEY BT.LOG", "LOGLIBDIR C:\\BBS\\LIB"}),
-    kAreaManagerControl);
+const std::vector<std::string> kWholeControl = Joined(With({"OKFILE OK.TXT",
+                                                            "NEWFILES NEWFILES.LST 7",
+                                                            "DOWNLOADTOP TOP.LST 3",
+                                                            "FILEDATE DD.MM.AA",
+                                                            "BOXTYPE SSDD",
+                                                            "REQUESTMSG by mail",
+                                                            "MARKUSER 90",
+                                                            "SPECLIST SYSOPS.LST 100",
+                                                            "PURGEUSER",
+                                                            "FOLDER 5",
+                                                            "KILLBYNUM 1 1",
+                                                            "KILLBYAGE 2 30",
+                                                            "WELCOMEMSG WELCOME.TXT Welcome!",
+                                                            "UPLOADMSG THANKS.TXT",
+                                                            "INBOUND C:\\BBS\\IN",
+                                                            "FORWARDDIR C:\\BBS\\FWD",
+                                                            "FORWARDMSG FWD.MSG",
+                                                            "FORWARDADOPT From the net",
+                                                            "FORWARD *.ZIP 2/5 2/6C",
+                                                            "GETFILE FILES 2/7 MONDAY",
+                                                            "SENDFILE FWD\\SEND.ZIP 2/7 4/12",
+                                                            "LOGLIB DAILY BINKLEY BT.LOG",
+                                                            "LOGLIBDIR C:\\BBS\\LIB"}),
+                                                      kAreaManagerControl);
 
 const std::vector<Target> kTargets = {
     {.name = "control", .files = {"QUORVANE.CTL"}, .input_names_directories = true},
     {.name = "filelists",
      .files = {"FLSEARCH.CTL", "FILES\\FILES.BBS"},
-     .control = With({"OKFILE OK.TXT", "MOREOK FWD.MSG", "NEWFILES NEWFILES.LST 7",
-                      "NEWFILEHEAD FWD.MSG", "DOWNLOADTOP TOP.LST 3", "FILEDATE DD.MM.AA",
-                      "BOXTYPE SSDD", "REQUESTMSG by mail"}),
+     .control =
+         With({"OKFILE OK.TXT", "MOREOK FWD.MSG", "NEWFILES NEWFILES.LST 7", "NEWFILEHEAD FWD.MSG",
+               "DOWNLOADTOP TOP.LST 3", "FILEDATE DD.MM.AA", "BOXTYPE SSDD", "REQUESTMSG by mail"}),
      .input_names_directories = true},
     {.name = "systemlog",
      .files = {"SYSTEM.LOG"},
@@ -190,12 +217,20 @@ const std::vector<Target> kTargets = {
     {.name = "mailerlog",
      .files = {std::string(kLogLibChoice), "BT.LOG"},
      .control = With({"LOGLIBDIR C:\\BBS\\LIB"})},
-    {.name = "request", .files = {"NET\\2.MSG"}, .control = With(kAreaManagerControl),
-     .args = {"MAINT"}, .remote_input = true},
-    {.name = "hubmsg", .files = {"NET\\2.MSG"}, .control = With(kAreaManagerControl),
-     .args = {"MAINT"}, .remote_input = true},
-    {.name = "areas", .files = {"AREAS.BBS", std::string(kRequestText)},
-     .control = With(kAreaManagerControl), .args = {"MAINT"}},
+    {.name = "request",
+     .files = {"NET\\2.MSG"},
+     .control = With(kAreaManagerControl),
+     .args = {"MAINT"},
+     .remote_input = true},
+    {.name = "hubmsg",
+     .files = {"NET\\2.MSG"},
+     .control = With(kAreaManagerControl),
+     .args = {"MAINT"},
+     .remote_input = true},
+    {.name = "areas",
+     .files = {"AREAS.BBS", std::string(kRequestText)},
+     .control = With(kAreaManagerControl),
+     .args = {"MAINT"}},
     {.name = "users",
      .files = {"USERS.BBS", "LASTREAD.BBS"},
      .control = With({"MARKUSER 90", "MARKUSER 30 20 5", "SPECLIST SYSOPS.LST 100",
@@ -295,8 +330,9 @@ std::string FormFault(const std::string& path, std::string_view bytes) {
   };
   for (const Record& record : kRecords) {
     if (name == record.name) {
-      return bytes.size() % record.size == 0 ? "" : "not whole records of " +
-                                                        std::to_string(record.size);
+      return bytes.size() % record.size == 0
+                 ? ""
+                 : "not whole records of " + std::to_string(record.size);
     }
   }
   if (name == "MSGINFO.BBS") return bytes.size() == kMessageInfoSize ? "" : "size";
@@ -314,8 +350,8 @@ std::string FormFault(const std::string& path, std::string_view bytes) {
   // the flow files and the library. A control file from the input may name
   // other files, whose kind is not known here.
   static const std::vector<std::string> kTextFiles = {
-      "FILES.LST", "OK.TXT", "NEWFILES.LST", "TOP.LST", "REPORT.TXT", "SYSOPS.LST", "ALL.LST",
-      "FILES.BBS", "AREAS.BBS", "QUORVANE.CTL", "SYSTEM.LOG", "BT.LOG"};
+      "FILES.LST", "OK.TXT",    "NEWFILES.LST", "TOP.LST",      "REPORT.TXT", "SYSOPS.LST",
+      "ALL.LST",   "FILES.BBS", "AREAS.BBS",    "QUORVANE.CTL", "SYSTEM.LOG", "BT.LOG"};
   const bool text = std::find(kTextFiles.begin(), kTextFiles.end(), name) != kTextFiles.end() ||
                     path.starts_with(InBbs("OUT\\")) || path.starts_with(InBbs("LIB\\"));
   if (!text) return "";

@@ -15,11 +15,11 @@ namespace quorvane::fuzz {
 
 struct Target {
   const char* name;
-  std::vector<std::string> files;         // BBS files the input replaces, in packing order
-  std::vector<std::string> control;       // QUORVANE.CTL lines (unless the input is that file)
-  std::vector<std::string> args;          // the command line
-  bool input_names_directories = false;   // the input is the SysOp's own: it may name any path
-  bool remote_input = false;              // written by other systems: nothing outside is even read
+  std::vector<std::string> files;        // BBS files the input replaces, in packing order
+  std::vector<std::string> control;      // QUORVANE.CTL lines (unless the input is that file)
+  std::vector<std::string> args;         // the command line
+  bool input_names_directories = false;  // the input is the SysOp's own: it may name any path
+  bool remote_input = false;             // written by other systems: nothing outside is even read
 };
 
 // Every target, by name.

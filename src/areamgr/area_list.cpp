@@ -112,7 +112,8 @@ std::string_view NetNameOf(std::string_view line) { return LeadOf(line).name; }
 void SetAreaLines(AreaList* areas, std::vector<std::string> lines) {
   areas->Lines = std::move(lines);
   areas->index = AreaIndex{};
-  for (size_t i = 0; i < areas->Lines.size(); ++i) IndexLine(&areas->index, i, areas->Lines[i], true);
+  for (size_t i = 0; i < areas->Lines.size(); ++i)
+    IndexLine(&areas->index, i, areas->Lines[i], true);
   MarkAreaList(areas);
 }
 

@@ -38,7 +38,7 @@ struct AreaList {
   std::vector<std::string> Lines;
   bool Loaded = false;
   AreaIndex index;
-  size_t marked_size = 0;                             // lines when marked
+  size_t marked_size = 0;                            // lines when marked
   std::vector<std::pair<size_t, std::string>> undo;  // old text of changed lines
 };
 

@@ -43,8 +43,8 @@ TEST(FindNodeTest, WholeEntriesInFullAndShort) {
 
 TEST(FindAreaTest, NumberedAndPassedThroughLinesOnly) {
   AreaList areas;
-  SetAreaLines(&areas, {"My origin line 2/1", "; 5 ECHO comment", "", "12 Echo 2/5",
-                        "P ECHO 2/1", "p PASSED", "X ECHO", "3 ECHO 2/9", "5", "P  "});
+  SetAreaLines(&areas, {"My origin line 2/1", "; 5 ECHO comment", "", "12 Echo 2/5", "P ECHO 2/1",
+                        "p PASSED", "X ECHO", "3 ECHO 2/9", "5", "P  "});
   EXPECT_EQ(FindArea(areas, "echo"), 4u);
   EXPECT_EQ(FindArea(areas, "passed"), 6u);
   EXPECT_EQ(FindArea(areas, "ORIGIN"), 0u);
@@ -79,10 +79,12 @@ std::vector<size_t> ListingByReading(const AreaList& areas, const std::string& n
 // The index answers as reading every line would, after each change and after
 // a roll-back, which also gives back the lines as they were when marked.
 TEST(AreaIndexTest, FollowsChangesAndRollBack) {
-  const std::vector<std::string> start = {
-      "Origin 2/5", "1 ECHO 2/5 7 3/1", "P PASSED 2/ 7", "2 OTHER 3/1 2/5 5", "3 2/5", "4 LAST 7 2/9"};
+  const std::vector<std::string> start = {"Origin 2/5",    "1 ECHO 2/5 7 3/1",
+                                          "P PASSED 2/ 7", "2 OTHER 3/1 2/5 5",
+                                          "3 2/5",         "4 LAST 7 2/9"};
   const std::vector<std::string> nodes = {"2/5", "2/7", "3/1", "3/5", "2/9", "/7", "2/"};
-  const std::vector<std::string> names = {"ECHO", "passed", "OTHER", "2/5", "LAST", "NEW", "ORIGIN"};
+  const std::vector<std::string> names = {"ECHO", "passed", "OTHER", "2/5",
+                                          "LAST", "NEW",    "ORIGIN"};
   AreaList areas;
   auto expect_agrees = [&](const char* when) {
     for (const std::string& node : nodes) {
@@ -92,7 +94,8 @@ TEST(AreaIndexTest, FollowsChangesAndRollBack) {
       size_t want = 0;
       for (size_t i = 0; i < areas.Lines.size() && want == 0; ++i) {
         std::string_view net_name = NetNameOf(areas.Lines[i]);
-        if (IsAreaLine(areas.Lines[i]) && !net_name.empty() && UpperText(net_name) == UpperText(name)) {
+        if (IsAreaLine(areas.Lines[i]) && !net_name.empty() &&
+            UpperText(net_name) == UpperText(name)) {
           want = i + 1;
         }
       }
@@ -130,8 +133,8 @@ TEST_F(AreaFileTest, WrittenBackWithoutTrailingBlanksAndNothingElseChanged) {
   std::string long_line = "1 LONG_ECHO";
   while (long_line.size() < 400) long_line += " 2/" + std::to_string(long_line.size());
   // LF and CR line ends, no final line end, and junk behind a Ctrl-Z.
-  platform.PutFile("C:\\AREAS.BBS", "Origin  \r\n1 ECHO 2/5   \n   \r\n\rP X 2/1\r\n" +
-                                        long_line + "\r\nlast\x1ajunk");
+  platform.PutFile("C:\\AREAS.BBS", "Origin  \r\n1 ECHO 2/5   \n   \r\n\rP X 2/1\r\n" + long_line +
+                                        "\r\nlast\x1ajunk");
   AreaList areas;
   ASSERT_TRUE(LoadAreaList(run, &areas));
   EXPECT_TRUE(areas.Loaded);

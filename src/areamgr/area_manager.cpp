@@ -10,8 +10,8 @@
 #include "areamgr/requests.h"
 #include "areamgr/session.h"
 #include "netmail/busy_flag.h"
-#include "run/run_context.h"
 #include "netmail/stamps.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 #include "util/text.h"
 
@@ -86,8 +86,10 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
       return Outcome::kGoOn;
     }
   }
-  if (from_robot) HubMessage(session);
-  else AnswerRequest(session);
+  if (from_robot)
+    HubMessage(session);
+  else
+    AnswerRequest(session);
 
   if (!session.state.NewPassword.empty()) {
     for (PasswordEntry& entry : table) {
@@ -137,8 +139,8 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
   const AreaList& areas = session.areas;
   bool passwords_changed = !SamePasswords(table, passwords_before);
   // Saved with the first request that reads it, and with every request that changes it.
-  bool save_areas = areas.Loaded && (!was_loaded || !areas.undo.empty() ||
-                                     areas.Lines.size() != areas.marked_size);
+  bool save_areas = areas.Loaded &&
+                    (!was_loaded || !areas.undo.empty() || areas.Lines.size() != areas.marked_size);
   if (save_areas) SaveAreaList(run, session.areas);
   if (passwords_changed) RewritePasswordLines(run);
   bool stored = false;
@@ -154,8 +156,10 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
   }
   DropIoError(run, "what failed in the unit is named above; the next request starts clean");
   if (!stored) {
-    if (!was_loaded) session.areas = AreaList{};
-    else if (session.areas.Loaded) RollBackAreaList(&session.areas);
+    if (!was_loaded)
+      session.areas = AreaList{};
+    else if (session.areas.Loaded)
+      RollBackAreaList(&session.areas);
     table = passwords_before;
   }
   return outcome;

@@ -19,14 +19,13 @@ using Lines = std::vector<std::string>;
 
 const Lines kClosing = {"", "Hope to hear from you again some time.", "",
                         "Quorvane   (at your service)", ""};
-const Lines kInstructions = {
-    "Instructions of use:",
-    "+netname            Join a conference.",
-    "-netname            Leave a conference.",
-    "PASSWORD password   Change your password.",
-    "AREAS               List of the areas I know",
-    "RESCAN netname n    Re-scan the n last msgs. in area netname",
-    ""};
+const Lines kInstructions = {"Instructions of use:",
+                             "+netname            Join a conference.",
+                             "-netname            Leave a conference.",
+                             "PASSWORD password   Change your password.",
+                             "AREAS               List of the areas I know",
+                             "RESCAN netname n    Re-scan the n last msgs. in area netname",
+                             ""};
 
 Lines Concat(std::initializer_list<Lines> parts) {
   Lines all;
@@ -35,8 +34,8 @@ Lines Concat(std::initializer_list<Lines> parts) {
 }
 
 Lines Linked(const Lines& names) {
-  return Concat({{"Here follows a list of the conferences to which you are currently linked:", ""},
-                 names});
+  return Concat(
+      {{"Here follows a list of the conferences to which you are currently linked:", ""}, names});
 }
 
 class RunAreaManagerTest : public AreaManagerFixture {
@@ -44,9 +43,8 @@ class RunAreaManagerTest : public AreaManagerFixture {
   RunAreaManagerTest() {
     PutAreas({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1", "P PASSED 2/1 9",
               "; 4 COMMENTED 2/9"});
-    platform.PutFile("C:\\QUORVANE.CTL",
-                     CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
-                           "PASSWORD 2/5 FIVE", "PASSWORD 2/7 SEVEN"}));
+    platform.PutFile("C:\\QUORVANE.CTL", CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
+                                               "PASSWORD 2/5 FIVE", "PASSWORD 2/7 SEVEN"}));
   }
   Request From(int16_t node, std::string subject, Lines lines) {
     Request r;
@@ -74,14 +72,19 @@ TEST_F(RunAreaManagerTest, TheRoadOfOneRequest) {
   ASSERT_EQ(Folder(), (Lines{"7.MSG", "8.MSG"}));
   std::unique_ptr<NetmailMessage> reply = Message("8.MSG");
   ExpectHeader(*reply,
-               {.to_name = "Joe Sysop", .from_name = "Quorvane 1.0",
-                .subject = "Changes in the echo-mail", .dest_net = 2, .dest_node = 9,
-                .origin_net = 2, .origin_node = 1},
+               {.to_name = "Joe Sysop",
+                .from_name = "Quorvane 1.0",
+                .subject = "Changes in the echo-mail",
+                .dest_net = 2,
+                .dest_node = 9,
+                .origin_net = 2,
+                .origin_node = 1},
                "reply");
   EXPECT_EQ(reply->DateTimeText, " 4 Dec 89  9:30:15");
   // The comment line names 2/9 too, but is no conference.
   EXPECT_EQ(Text("8.MSG"), Concat({{"Conference \"FILES_ECHO\" added."},
-                                   Linked({"FILES_ECHO", "ECHO", "PASSED"}), kClosing}));
+                                   Linked({"FILES_ECHO", "ECHO", "PASSED"}),
+                                   kClosing}));
   std::unique_ptr<NetmailMessage> request = Message("7.MSG");
   EXPECT_EQ(request->Attributes, NetReceivedBit);
   EXPECT_EQ(request->Subject, "secret");
@@ -105,7 +108,9 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   EXPECT_EQ(Text("4.MSG"),
             Concat({{"Conference \"ECHO\" added.", "Conference \"FILES_ECHO\" added.",
                      "Your password has been changed to \"NEWPW\"", ""},
-                    Linked({"FILES_ECHO", "ECHO", "PASSED"}), {"FILES_ECHO", "ECHO"}, kClosing}));
+                    Linked({"FILES_ECHO", "ECHO", "PASSED"}),
+                    {"FILES_ECHO", "ECHO"},
+                    kClosing}));
   // The second request already needs the new password; the third, with the old one, is refused.
   EXPECT_EQ(Text("5.MSG"),
             Concat({{"Conference \"PASSED\" dropped."}, Linked({"FILES_ECHO", "ECHO"}), kClosing}));
@@ -120,7 +125,8 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   // Each request stores what it changed with its own reply: the first the
   // list and the password, the second the list; the third changes nothing.
   const std::string& console = platform.console();
-  size_t first = console.find("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n");
+  size_t first =
+      console.find("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n");
   EXPECT_NE(first, std::string::npos) << console;
   EXPECT_TRUE(console.ends_with("Writing maintained AREAS.BBS\n")) << console;
   EXPECT_EQ(console.find("Writing maintained", first + 1),
@@ -184,10 +190,11 @@ TEST_F(RunAreaManagerTest, UnknownCommandsGetOneBlockOfInstructions) {
                            {"Hello   there", "", "  +ECHO indented", "\x01MSGID: 2/5 1234",
                             "what now", "--- Mail 1.0", " * Origin: far away (2/5)"}));
   Run();
-  EXPECT_EQ(Text("2.MSG"),
-            Concat({{"Sorry, but I don't know how to HELLO THERE "}, kInstructions,
-                    {"Sorry, but I don't know how to WHAT NOW "},
-                    Linked({"FILES_ECHO"}), kClosing}));
+  EXPECT_EQ(Text("2.MSG"), Concat({{"Sorry, but I don't know how to HELLO THERE "},
+                                   kInstructions,
+                                   {"Sorry, but I don't know how to WHAT NOW "},
+                                   Linked({"FILES_ECHO"}),
+                                   kClosing}));
 }
 
 // What a tosser or editor adds around the commands is no command itself.
@@ -213,13 +220,15 @@ TEST_F(RunAreaManagerTest, KludgesAreSkippedAndTearOrOriginLinesEndTheCommands) 
     platform.Erase("C:\\NET\\2.MSG");
     PutRequest("1.MSG", From(5, "FIVE", c.request));
     Run();
-    EXPECT_EQ(Text("2.MSG"), Concat({c.first, Linked({"FILES_ECHO", "ECHO"}), kClosing}))
-        << c.what;
+    EXPECT_EQ(Text("2.MSG"), Concat({c.first, Linked({"FILES_ECHO", "ECHO"}), kClosing})) << c.what;
   }
 }
 
 TEST(RequestLineKindTest, JudgedAsRead) {
-  struct Case { std::string_view line; RequestLineKind kind; };
+  struct Case {
+    std::string_view line;
+    RequestLineKind kind;
+  };
   const Case cases[] = {
       {"\x01MSGID: 2:2/5 1", RequestLineKind::kKludge},
       {"\x01", RequestLineKind::kKludge},
@@ -264,9 +273,13 @@ TEST_F(RunAreaManagerTest, NotificationOnlyWhenAFullEntryIsDropped) {
   Run();
   EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"}));
   ExpectHeader(*Message("5.MSG"),
-               {.to_name = "SysOp", .from_name = "Quorvane 1.0",
-                .subject = "Changes in the echo-mail", .dest_net = 2, .dest_node = 100,
-                .origin_net = 2, .origin_node = 1},
+               {.to_name = "SysOp",
+                .from_name = "Quorvane 1.0",
+                .subject = "Changes in the echo-mail",
+                .dest_net = 2,
+                .dest_node = 100,
+                .origin_net = 2,
+                .origin_node = 1},
                "notice");
   EXPECT_EQ(Text("5.MSG"),
             (Lines{"Conference \"FILES_ECHO\" added.", "Conference \"ECHO\" dropped.",
@@ -282,14 +295,17 @@ TEST_F(RunAreaManagerTest, PasswordThatWouldBreakTheControlFileIsRefused) {
   PutRequest("1.MSG", From(9, "SECRET", {"PASSWORD NEW\x1aPW", "PASSWORD"}));
   Run();
   EXPECT_EQ(Text("2.MSG"), Concat({{"Sorry, but I don't know how to PASSWORD NEW\x1aPW "},
-                                   kInstructions, Linked({"ECHO", "PASSED"}), kClosing}));
+                                   kInstructions,
+                                   Linked({"ECHO", "PASSED"}),
+                                   kClosing}));
   EXPECT_EQ(platform.Contents("C:\\QUORVANE.CTL"), control);
   EXPECT_EQ(run.settings.PasswordList[0].Password, "SECRET");
 }
 
 TEST_F(RunAreaManagerTest, LongReplyGoesOnInAFurtherMessage) {
   Lines areas;
-  for (int i = 1; i <= 200; ++i) areas.push_back(std::to_string(i) + " AREA_NUMBER_" + std::to_string(i) + " 2/9");
+  for (int i = 1; i <= 200; ++i)
+    areas.push_back(std::to_string(i) + " AREA_NUMBER_" + std::to_string(i) + " 2/9");
   for (int i = 1; i <= 150; ++i) areas.push_back("P PASS_" + std::to_string(i) + " 2/9");
   PutAreas(areas);
   PutRequest("1.MSG", From(9, "SECRET", {"AREAS"}));
@@ -360,23 +376,25 @@ class RescanRequestTest : public RunAreaManagerTest {
     std::string packet = platform.Contents("C:\\OUT\\00020009.OUT");
     std::string mark = "AREA:" + std::string(area) + "\r";
     size_t count = 0;
-    for (size_t at = packet.find(mark); at != std::string::npos; at = packet.find(mark, at + 1)) ++count;
+    for (size_t at = packet.find(mark); at != std::string::npos; at = packet.find(mark, at + 1))
+      ++count;
     return count;
   }
 };
 
 TEST_F(RescanRequestTest, RescanLinesFillTheTable) {
-  PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 10", "RESCAN OTHER 9", "RESCAN OTHER 5",
-                                         "RESCAN LOCAL 3", "RESCAN PASSED 3", "RESCAN HUGE 3",
-                                         "RESCAN NOWHERE 2", "RESCAN ECHO X", "RESCAN ECHO",
-                                         "RESCANX 2"}));
+  PutRequest("1.MSG", From(9, "SECRET",
+                           {"RESCAN ECHO 10", "RESCAN OTHER 9", "RESCAN OTHER 5", "RESCAN LOCAL 3",
+                            "RESCAN PASSED 3", "RESCAN HUGE 3", "RESCAN NOWHERE 2", "RESCAN ECHO X",
+                            "RESCAN ECHO", "RESCANX 2"}));
   Run();
   EXPECT_EQ(Text("2.MSG"),
             Concat({{"Sorry, AUTOMATIC ReScan of \"LOCAL\" is NOT possible",
                      "THE NETNAME \"PASSED\" IS UNKNOWN", "THE NETNAME \"HUGE\" IS UNKNOWN",
                      "THE NETNAME \"NOWHERE\" IS UNKNOWN", "THE NETNAME \"\" IS UNKNOWN"},
                     Linked({"ECHO", "LOCAL"}),
-                    {"You are getting a RESCAN of the following:", "ECHO", "OTHER"}, kClosing}));
+                    {"You are getting a RESCAN of the following:", "ECHO", "OTHER"},
+                    kClosing}));
   EXPECT_EQ(Exported("ECHO"), 4u);   // more asked for than there are
   EXPECT_EQ(Exported("OTHER"), 5u);  // the later line wins
 }

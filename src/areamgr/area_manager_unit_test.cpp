@@ -25,8 +25,8 @@ class AreaManagerUnitTest : public AreaManagerFixture {
     run.settings.NotifyNet = 2;
     run.settings.NotifyNode = 100;
     PutAreas({"1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1"});
-    platform.PutFile("C:\\QUORVANE.CTL", CrLf({"MATRIX C:\\NET", "AREAMAINT",
-                                               "PASSWORD 2/9 SECRET", "PASSWORD 2/5 FIVE"}));
+    platform.PutFile("C:\\QUORVANE.CTL", CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
+                                               "PASSWORD 2/5 FIVE"}));
   }
   // 2/9 joins, leaves where it stands in full (a notice) and changes its
   // password; 2/5 then leaves FILES_ECHO.
@@ -85,7 +85,8 @@ TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
 
   testing_crash::CrashSteps steps{[&](MemoryPlatform& m) { Install(m, both); },
                                   [&](Platform& p) { RunOn(p); },
-                                  {after_first}, ""};
+                                  {after_first},
+                                  ""};
   EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
 }
 

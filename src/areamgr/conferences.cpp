@@ -45,8 +45,7 @@ void ConferenceCommand(AreaSession& session, std::string_view word) {
   }
   if (sign == '+') {
     if (IsNoEnter(run.settings, name)) {
-      Reply(session,
-            "Sorry, but it is not possible to enter " + Quoted(name) + " automatically.");
+      Reply(session, "Sorry, but it is not possible to enter " + Quoted(name) + " automatically.");
       return;
     }
     JoinNode(session, line, name, JoinNotice::kNotify);
@@ -67,8 +66,10 @@ void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNoti
     size_t slash = sender.find('/');
     size_t end = GroupEnd(text, std::string_view(sender).substr(0, slash));
     // Lines are not cut at 255: a cut would drop the entries at the line's end.
-    if (end != std::string_view::npos) text.insert(end, " " + sender.substr(slash + 1));
-    else text += " " + sender;
+    if (end != std::string_view::npos)
+      text.insert(end, " " + sender.substr(slash + 1));
+    else
+      text += " " + sender;
     SetAreaLine(&session.areas, line, std::move(text));
   }
   if (notice == JoinNotice::kNotify) Notify(session, "Conference " + Quoted(name) + " added.");
@@ -90,9 +91,8 @@ void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
     return;
   }
   size_t next_end = text.find(' ', next_word);
-  std::string_view following =
-      std::string_view(text).substr(next_word, next_end == std::string::npos ? std::string::npos
-                                                                             : next_end - next_word);
+  std::string_view following = std::string_view(text).substr(
+      next_word, next_end == std::string::npos ? std::string::npos : next_end - next_word);
   if (following.find('/') != std::string_view::npos) {
     text.erase(place.position, next_word - place.position);
   } else {

@@ -105,9 +105,9 @@ TEST_F(ConferenceTest, LeaveReportsAndNotifiesOnlyAFullEntry) {
   ConferenceCommand(*session, "-NONE");
   dos.Close(run.report);
   EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"), "2/9 has left ECHO\r\n2/9 has left OTHER\r\n");
-  EXPECT_EQ(Lines(*session->reply),
-            (std::vector<std::string>{"Conference \"ECHO\" dropped.", "Conference \"OTHER\" dropped.",
-                                      "Conference \"NONE\" dropped."}));
+  EXPECT_EQ(Lines(*session->reply), (std::vector<std::string>{"Conference \"ECHO\" dropped.",
+                                                              "Conference \"OTHER\" dropped.",
+                                                              "Conference \"NONE\" dropped."}));
   EXPECT_EQ(Lines(*session->notify), (std::vector<std::string>{"Conference \"OTHER\" dropped."}));
   EXPECT_TRUE(session->state.NotifyNeeded);
   EXPECT_EQ(session->areas.Lines[1], "2 OTHER 2/");
@@ -129,8 +129,8 @@ TEST_F(ConferenceTest, UnknownNameGoesToTheHubOnlyForAJoin) {
   auto session = Session({"1 ECHO 2/5"});
   ConferenceCommand(*session, "+NEWECHO");
   ConferenceCommand(*session, "-GONE");
-  EXPECT_EQ(Lines(*session->reply), (std::vector<std::string>{"Unknown netname \"NEWECHO\"",
-                                                               "Unknown netname \"GONE\""}));
+  EXPECT_EQ(Lines(*session->reply),
+            (std::vector<std::string>{"Unknown netname \"NEWECHO\"", "Unknown netname \"GONE\""}));
   EXPECT_TRUE(Folder().empty()) << "no hub";
 
   run.settings.HubNet = 3;
@@ -146,8 +146,13 @@ TEST_F(ConferenceTest, UnknownNameGoesToTheHubOnlyForAJoin) {
   ASSERT_EQ(Folder(), std::vector<std::string>{"2.MSG"});
   std::unique_ptr<NetmailMessage> order = Message("2.MSG");
   ExpectHeader(*order,
-               {.to_name = "Quorvane", .from_name = "Quorvane", .subject = "HUBPW",
-                .dest_net = 3, .dest_node = 10, .origin_net = 2, .origin_node = 1},
+               {.to_name = "Quorvane",
+                .from_name = "Quorvane",
+                .subject = "HUBPW",
+                .dest_net = 3,
+                .dest_node = 10,
+                .origin_net = 2,
+                .origin_node = 1},
                "order to the hub");
   EXPECT_EQ(order->DateTimeText, " 4 Dec 89  9:30:15");
   EXPECT_EQ(Text("2.MSG"),

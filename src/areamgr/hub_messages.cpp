@@ -7,8 +7,8 @@
 #include "areamgr/conferences.h"
 #include "areamgr/node_text.h"
 #include "areamgr/passwords.h"
-#include "run/run_context.h"
 #include "netmail/stamps.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -105,7 +105,8 @@ void TellSysop(RunContext& run, std::string_view name, Answer answer) {
     AppendNetmailLine(note.get(), "as requested.");
   } else {
     AppendNetmailLine(note.get(), "Your request for " + quoted);
-    AppendNetmailLine(note.get(), "has failed. You may want to contact your boss/hub, to make him find");
+    AppendNetmailLine(note.get(),
+                      "has failed. You may want to contact your boss/hub, to make him find");
     AppendNetmailLine(note.get(), "it for you manually.");
   }
   AppendNetmailLine(note.get(), "");

@@ -15,9 +15,14 @@ using testing_areamgr::Request;
 using Lines = std::vector<std::string>;
 
 Lines HubLines(const std::string& name, const std::string& order, const std::string& path) {
-  return {"Dear SysOp.", "",
+  return {"Dear SysOp.",
+          "",
           "Please ignore this message, it is a message created by Quorvane, to find",
-          "a conference named \"" + name + "\".", std::string(78, '-'), order, path, ""};
+          "a conference named \"" + name + "\".",
+          std::string(78, '-'),
+          order,
+          path,
+          ""};
 }
 
 // This system 2/1 with its hub 3/10; a message from another area manager.
@@ -43,8 +48,13 @@ class HubMessageTest : public AreaManagerFixture {
   void ExpectSent(std::string_view file, int16_t net, int16_t node, const std::string& subject,
                   const Lines& lines) {
     ExpectHeader(*Message(file),
-                 {.to_name = "Quorvane", .from_name = "Quorvane", .subject = subject,
-                  .dest_net = net, .dest_node = node, .origin_net = 2, .origin_node = 1},
+                 {.to_name = "Quorvane",
+                  .from_name = "Quorvane",
+                  .subject = subject,
+                  .dest_net = net,
+                  .dest_node = node,
+                  .origin_net = 2,
+                  .origin_node = 1},
                  file);
     EXPECT_EQ(Text(file), lines) << file;
   }
@@ -75,8 +85,7 @@ TEST_F(HubMessageTest, UnknownConferenceWithoutHubFails) {
   run.settings.HubNet = 0;
   PutOrder(2, 20, "UP", "\x01QVREQ:NewEcho", "\x01QVPATH: 2/9 2/20");
   RunAreaManager(run);
-  ExpectSent("2.MSG", 2, 20, "UP",
-             HubLines("NEWECHO", "\x01QVFAIL: NewEcho", "\x01QVPATH: 2/9"));
+  ExpectSent("2.MSG", 2, 20, "UP", HubLines("NEWECHO", "\x01QVFAIL: NewEcho", "\x01QVPATH: 2/9"));
 }
 
 TEST_F(HubMessageTest, LinkedAnswerAddsAPassedConferenceAndGoesDownThePath) {
@@ -100,8 +109,8 @@ TEST_F(HubMessageTest, UsedUpPathTellsTheSysop) {
   };
   const Case cases[] = {
       {"\x01QVLINK: NEWECHO",
-       {"Dear SysOp", "", "You have now been linked to the conference \"NEWECHO\"",
-        "as requested.", ""}},
+       {"Dear SysOp", "", "You have now been linked to the conference \"NEWECHO\"", "as requested.",
+        ""}},
       {"\x01QVFAIL: NEWECHO",
        {"Dear SysOp", "", "Your request for \"NEWECHO\"",
         "has failed. You may want to contact your boss/hub, to make him find",
@@ -112,8 +121,13 @@ TEST_F(HubMessageTest, UsedUpPathTellsTheSysop) {
     PutOrder(3, 10, "FROMHUB", c.order, "\x01QVPATH:");
     RunAreaManager(run);
     ExpectHeader(*Message("2.MSG"),
-                 {.to_name = "SysOp", .from_name = "Quorvane", .subject = "", .dest_net = 0,
-                  .dest_node = 0, .origin_net = 0, .origin_node = 0},
+                 {.to_name = "SysOp",
+                  .from_name = "Quorvane",
+                  .subject = "",
+                  .dest_net = 0,
+                  .dest_node = 0,
+                  .origin_net = 0,
+                  .origin_node = 0},
                  c.order);
     EXPECT_EQ(Text("2.MSG"), c.text) << c.order;
   }
@@ -125,7 +139,9 @@ TEST_F(HubMessageTest, MalformedAddressOrNameSendsAndAddsNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {"\x01QVREQ:ECHO", "\x01QVPATH: 2/9 2:20"},
       {"\x01QVREQ:ECHO", "\x01QVPATH: 2/9 2/20 "},
-      {"\x01QVLINK: NEW\x1a" "ECHO", "\x01QVPATH: 2/9"},
+      {"\x01QVLINK: NEW\x1a"
+       "ECHO",
+       "\x01QVPATH: 2/9"},
       {"\x01QVLINK: NEW 2/3", "\x01QVPATH: 2/9"},
       {"\x01QVLINK: ", "\x01QVPATH: 2/9"},
       {"\x01QVREQ", ""},
@@ -137,8 +153,10 @@ TEST_F(HubMessageTest, MalformedAddressOrNameSendsAndAddsNothing) {
     PutAreas({"1 ECHO 2/9 2/20", "P FAR 3/10"});
     if (platform.Exists("C:\\NET\\2.MSG")) platform.Erase("C:\\NET\\2.MSG");
     // Answers from the hub, so that only their name can make them fail.
-    if (std::string_view(order).starts_with("\x01QVLINK")) PutOrder(3, 10, "FROMHUB", order, path);
-    else PutOrder(2, 20, "UP", order, path);
+    if (std::string_view(order).starts_with("\x01QVLINK"))
+      PutOrder(3, 10, "FROMHUB", order, path);
+    else
+      PutOrder(2, 20, "UP", order, path);
     RunAreaManager(run);
     EXPECT_EQ(Folder(), Lines{"1.MSG"}) << order << " | " << path;
     EXPECT_EQ(Areas(), CrLf({"1 ECHO 2/9 2/20", "P FAR 3/10"})) << order << " | " << path;

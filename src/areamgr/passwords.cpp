@@ -4,8 +4,8 @@
 
 #include "areamgr/area_list.h"
 #include "areamgr/text_lines.h"
-#include "run/run_context.h"
 #include "netmail/netmail.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -16,10 +16,8 @@ constexpr std::string_view kPasswordKeyword = "PASSWORD";
 
 // The line with its second word replaced by the entry: what stood before
 // it, the node text, one blank and the password; the rest is dropped.
-std::string RewrittenLine(std::string_view line, size_t node_position,
-                          const PasswordEntry& entry) {
-  return std::string(line.substr(0, node_position)) + entry.Node + " " +
-         UpperText(entry.Password);
+std::string RewrittenLine(std::string_view line, size_t node_position, const PasswordEntry& entry) {
+  return std::string(line.substr(0, node_position)) + entry.Node + " " + UpperText(entry.Password);
 }
 
 }  // namespace
@@ -28,8 +26,7 @@ bool PasswordMatches(const std::vector<PasswordEntry>& table, std::string_view n
                      std::string_view subject) {
   const std::string wanted = UpperText(subject);
   for (const PasswordEntry& entry : table) {
-    if (entry.Node == node_text && !entry.Password.empty() &&
-        UpperText(entry.Password) == wanted) {
+    if (entry.Node == node_text && !entry.Password.empty() && UpperText(entry.Password) == wanted) {
       return true;
     }
   }

@@ -12,18 +12,17 @@ using testing_areamgr::AreaManagerFixture;
 using testing_areamgr::CrLf;
 
 TEST(PasswordMatchesTest, WholeSubjectOfAnyEntryOfTheNode) {
-  const std::vector<PasswordEntry> table = {{"2/5", "OLD"}, {"2/5", "OTHER"}, {"12/50", "X"},
-                                            {"3/1", ""}};
+  const std::vector<PasswordEntry> table = {
+      {"2/5", "OLD"}, {"2/5", "OTHER"}, {"12/50", "X"}, {"3/1", ""}};
   struct Case {
     const char* node;
     const char* subject;
     bool matches;
   };
   const Case cases[] = {
-      {"2/5", "OLD", true},     {"2/5", "old", true},    {"2/5", "Other", true},
-      {"2/5", "OLD X", false},  {"2/5", " OLD", false},  {"2/5", "X", false},
-      {"12/5", "X", false},     {"12/50", "x", true},    {"2/50", "X", false},
-      {"3/1", "", false},  // an entry without a password lets nobody in
+      {"2/5", "OLD", true},   {"2/5", "old", true}, {"2/5", "Other", true}, {"2/5", "OLD X", false},
+      {"2/5", " OLD", false}, {"2/5", "X", false},  {"12/5", "X", false},   {"12/50", "x", true},
+      {"2/50", "X", false},   {"3/1", "", false},  // an entry without a password lets nobody in
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PasswordMatches(table, c.node, c.subject), c.matches) << c.node << " " << c.subject;
@@ -32,7 +31,8 @@ TEST(PasswordMatchesTest, WholeSubjectOfAnyEntryOfTheNode) {
 }
 
 TEST(LinkPasswordTest, FirstEntryCutToASubject) {
-  const std::vector<PasswordEntry> table = {{"2/5", std::string(80, 'A')}, {"2/5", "B"}, {"3/1", "C"}};
+  const std::vector<PasswordEntry> table = {
+      {"2/5", std::string(80, 'A')}, {"2/5", "B"}, {"3/1", "C"}};
   EXPECT_EQ(LinkPassword(table, "2/5"), std::string(71, 'A'));
   EXPECT_EQ(LinkPassword(table, "3/1"), "C");
   EXPECT_EQ(LinkPassword(table, "3/"), "");

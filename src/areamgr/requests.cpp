@@ -7,9 +7,9 @@
 #include "areamgr/area_list.h"
 #include "areamgr/conferences.h"
 #include "areamgr/passwords.h"
-#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "netmail/stamps.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -17,9 +17,9 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kSubject = "Changes in the echo-mail";
-constexpr size_t kCommandWord = 20;    // a + or - word, sign included
-constexpr size_t kPasswordAt = 9;      // behind "PASSWORD" and one character
-constexpr size_t kRescanNameAt = 7;    // behind "RESCAN" and one character
+constexpr size_t kCommandWord = 20;  // a + or - word, sign included
+constexpr size_t kPasswordAt = 9;    // behind "PASSWORD" and one character
+constexpr size_t kRescanNameAt = 7;  // behind "RESCAN" and one character
 constexpr size_t kMaxNewPassword = 80;
 constexpr std::string_view kOriginStart = " * ORIGIN:";
 
@@ -127,8 +127,10 @@ void TakeCommand(AreaSession& session, const std::string& taken) {
   } else if (taken.starts_with("PASSWORD")) {
     std::string password = WordAt(taken, kPasswordAt).substr(0, kMaxNewPassword);
     // The password goes into a control-file line: it must read back as one word.
-    if (!password.empty() && !IsSafePassword(password)) UnknownCommand(session, taken);
-    else state.NewPassword = password;
+    if (!password.empty() && !IsSafePassword(password))
+      UnknownCommand(session, taken);
+    else
+      state.NewPassword = password;
   } else if (taken.starts_with("AREAS")) {
     state.AreasWanted = true;
   } else if (taken.starts_with("RESCAN")) {
@@ -169,8 +171,8 @@ void EndReply(AreaSession& session) {
     }
     state.rescan.reset();
   }
-  for (std::string_view line : {"", "Hope to hear from you again some time.", "",
-                                "Quorvane   (at your service)", ""}) {
+  for (std::string_view line :
+       {"", "Hope to hear from you again some time.", "", "Quorvane   (at your service)", ""}) {
     Reply(session, line);
   }
   SendMessage(run, session.reply.get());
@@ -195,7 +197,8 @@ bool AsksForRescan(const NetmailMessage& request) {
   for (int16_t i = 0; i < request.LineCount; ++i) {
     RequestLineKind kind = KindOfRequestLine(request.Lines[i]);
     if (kind == RequestLineKind::kEnd) break;
-    if (kind == RequestLineKind::kCommand && TakeRequestLine(request.Lines[i]).starts_with("RESCAN")) {
+    if (kind == RequestLineKind::kCommand &&
+        TakeRequestLine(request.Lines[i]).starts_with("RESCAN")) {
       return true;
     }
   }

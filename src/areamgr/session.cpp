@@ -1,7 +1,7 @@
 #include "areamgr/session.h"
 
-#include "run/run_context.h"
 #include "netmail/netmail_name.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

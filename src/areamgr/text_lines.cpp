@@ -1,7 +1,7 @@
 #include "areamgr/text_lines.h"
 
-#include "run/run_context.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

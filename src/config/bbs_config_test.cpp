@@ -9,8 +9,8 @@
 namespace quorvane {
 namespace {
 
-using testing_config::kMemoryLine;
 using testing_config::ControlFileFixture;
+using testing_config::kMemoryLine;
 
 // A record whose bytes outside the four fields are all 0xAA, so that reading
 // anything else would show.

@@ -57,8 +57,8 @@ void HandleLine(RunContext& run, const std::string& line) {
 
 // The jobs that use the BBS configuration record.
 bool NeedsBbsConfig(const Settings& s) {
-  return s.PURGEUSER || !s.MarkUserRules.empty() || !s.WELCOMEMSG.empty() ||
-         !s.UPLOADMSG.empty() || !s.ForwardList.empty() || s.AREAMAINT;
+  return s.PURGEUSER || !s.MarkUserRules.empty() || !s.WELCOMEMSG.empty() || !s.UPLOADMSG.empty() ||
+         !s.ForwardList.empty() || s.AREAMAINT;
 }
 
 void CheckSettings(RunContext& run) {

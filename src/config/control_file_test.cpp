@@ -8,8 +8,8 @@
 namespace quorvane {
 namespace {
 
-using testing_config::kMemoryLine;
 using testing_config::ControlFileFixture;
+using testing_config::kMemoryLine;
 using testing_config::Shown;
 
 const std::string kActionError =
@@ -95,7 +95,7 @@ TEST(LineReader, SyntaxOfLines) {
        "UNKNOWN KEYWORD \"" + std::string(67, 'K') + "\" IN CONTROLE FILE\n"},
       {"maxlevel   50\r\n", kMemoryLine},
       {"MAXLEVEL 50   \r\n", kMemoryLine},
-      {"MAXLEVEL 50", kMemoryLine},                 // no line end at the end
+      {"MAXLEVEL 50", kMemoryLine},  // no line end at the end
       {"MAXLEVEL 50\nOKLEVEL 5\rFOLDER 1\r\n", kMemoryLine},
       {"MAXLEVEL 50\r\n\x1a\r\nGARBAGE\r\n", kMemoryLine},  // Ctrl-Z ends the file
       {"MAXLEVEL 50\x1a GARBAGE\r\n", kMemoryLine},
@@ -145,18 +145,24 @@ TEST(FinalChecks, Order) {
     std::vector<std::string> args;
     std::string console;
   } rows[] = {
-      {"MOREOK MORE.OK\r\nFORWARD *.ZIP\r\n", {},
+      {"MOREOK MORE.OK\r\nFORWARD *.ZIP\r\n",
+       {},
        "YOU HAVE SPECIFIED A \"MOREOK\"-FILE WITHOUT SPECIFYING AN \"OKFILE\"\n"},
-      {"FORWARD *.ZIP 2/5\r\nAREAMAINT\r\n", {"ROBOT"},
+      {"FORWARD *.ZIP 2/5\r\nAREAMAINT\r\n",
+       {"ROBOT"},
        "YOU DID NOT SPECIFY ANY MAXLEVEL, PLEASE CORRECT\n"},
-      {"MAXLEVEL 10\r\nFORWARD *.ZIP\r\nAREAMAINT\r\n", {"MAINT"},
+      {"MAXLEVEL 10\r\nFORWARD *.ZIP\r\nAREAMAINT\r\n",
+       {"MAINT"},
        "IF YOU WANT TO \"FORWARD\" THEN YOU HAVE TO SPECIFY YOUR FORWARDING, AND OUTBOUND DIRS\n"},
-      {"MAXLEVEL 10\r\nFORWARD *.ZIP\r\nAREAMAINT\r\n" + forward_dirs, {},
+      {"MAXLEVEL 10\r\nFORWARD *.ZIP\r\nAREAMAINT\r\n" + forward_dirs,
+       {},
        "YOU HAVE TO SPECIFY YOUR \"MATRIX\"-DIR, IF YOU WANT TO MAINTAIN YOUR AREAS.BBS\n"},
       {"MAXLEVEL 10\r\nFORWARD *.ZIP 2/5\r\nFORWARD *.ARC\r\nFORWARD *.LZH\r\nPURGEUSER\r\n" +
            forward_dirs,
-       {}, "YOU MUST SPECIFY WHO YOU WANT TO \"FORWARD\" \"*.ARC\" TO\n"},
-      {"MAXLEVEL 10\r\nMOREOK MORE.OK\r\nOKFILE OK.LST\r\nPURGEUSER\r\n", {},
+       {},
+       "YOU MUST SPECIFY WHO YOU WANT TO \"FORWARD\" \"*.ARC\" TO\n"},
+      {"MAXLEVEL 10\r\nMOREOK MORE.OK\r\nOKFILE OK.LST\r\nPURGEUSER\r\n",
+       {},
        "THE FILE \"CONFIG.BBS\" COULD NO BE OPENED\n"},
   };
   for (const Row& row : rows) {

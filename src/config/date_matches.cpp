@@ -10,8 +10,8 @@ namespace quorvane {
 namespace {
 
 constexpr size_t kMaxPattern = 10;
-constexpr std::array<std::string_view, 7> kDayNames{
-    "SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+constexpr std::array<std::string_view, 7> kDayNames{"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                                    "THURSDAY", "FRIDAY", "SATURDAY"};
 
 enum class Field { kDay, kMonth, kYear };
 
@@ -37,8 +37,8 @@ bool DateMatches(RunContext& run, std::string_view pattern, std::string_view key
       digits += c;
       continue;
     }
-    bool ends = c == ' ' || (field == Field::kDay && c == '/') ||
-                (field == Field::kMonth && c == '-');
+    bool ends =
+        c == ' ' || (field == Field::kDay && c == '/') || (field == Field::kMonth && c == '-');
     if (!ends) format_error();
     int number = digits.empty() ? 0 : std::stoi(digits);
     int wanted = field == Field::kDay     ? today.Day

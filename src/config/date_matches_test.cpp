@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -32,18 +32,18 @@ TEST(DateMatches, PatternForms) {
     int year, month, day;
     bool want;
   } rows[] = {
-      {"MONDAY", 1989, 12, 4, true},      {"MONDAY", 1989, 12, 5, false},
-      {"TUESDAY", 1989, 12, 5, true},     {"SUNDAY", 1989, 12, 3, true},
-      {"SATURDAY", 1989, 12, 9, true},    {"WEDNESDAY", 1989, 12, 6, true},
-      {"15", 1989, 3, 15, true},          {"15", 1990, 7, 15, true},
-      {"15", 1989, 3, 16, false},         {"05", 1989, 3, 5, true},
-      {"15/3", 1989, 3, 15, true},        {"15/3", 1995, 3, 15, true},
-      {"15/03", 1989, 3, 15, true},       {"15/3", 1989, 4, 15, false},
-      {"15/3-89", 1989, 3, 15, true},     {"15/3-89", 1990, 3, 15, false},
-      {"15/3-89", 2089, 3, 15, true},     {"1/1-00", 2000, 1, 1, true},
-      {"31/2", 1989, 2, 28, false},       {"29/2", 1992, 2, 29, true},
-      {"", 1989, 12, 4, false},           {"0", 1989, 12, 4, false},
-      {"/12", 1989, 12, 4, false},        // an empty day field reads as 0
+      {"MONDAY", 1989, 12, 4, true},   {"MONDAY", 1989, 12, 5, false},
+      {"TUESDAY", 1989, 12, 5, true},  {"SUNDAY", 1989, 12, 3, true},
+      {"SATURDAY", 1989, 12, 9, true}, {"WEDNESDAY", 1989, 12, 6, true},
+      {"15", 1989, 3, 15, true},       {"15", 1990, 7, 15, true},
+      {"15", 1989, 3, 16, false},      {"05", 1989, 3, 5, true},
+      {"15/3", 1989, 3, 15, true},     {"15/3", 1995, 3, 15, true},
+      {"15/03", 1989, 3, 15, true},    {"15/3", 1989, 4, 15, false},
+      {"15/3-89", 1989, 3, 15, true},  {"15/3-89", 1990, 3, 15, false},
+      {"15/3-89", 2089, 3, 15, true},  {"1/1-00", 2000, 1, 1, true},
+      {"31/2", 1989, 2, 28, false},    {"29/2", 1992, 2, 29, true},
+      {"", 1989, 12, 4, false},        {"0", 1989, 12, 4, false},
+      {"/12", 1989, 12, 4, false},  // an empty day field reads as 0
   };
   for (const Row& row : rows) {
     DateFixture f;
@@ -56,7 +56,7 @@ TEST(DateMatches, PatternForms) {
 // Every day of five years, leap years included: the full date and its day
 // name match, 31/2 never does.
 TEST(DateMatches, EveryDayOfFiveYears) {
-  const char* names[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY",
+  const char* names[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
                          "THURSDAY", "FRIDAY", "SATURDAY"};
   DateFixture f;
   for (std::string d = "19880101"; d < "19930101"; d = NextDay(d)) {

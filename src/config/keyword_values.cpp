@@ -10,9 +10,7 @@ std::string RestWithoutLast(const std::string& value_text) {
   return value_text.substr(0, value_text.size() - 1);
 }
 
-std::string Cut(std::string_view text, size_t width) {
-  return std::string(text.substr(0, width));
-}
+std::string Cut(std::string_view text, size_t width) { return std::string(text.substr(0, width)); }
 
 bool FileOpens(RunContext& run, const std::string& name) {
   if (name.empty()) return false;

@@ -4,8 +4,8 @@
 
 #include "config/control_file.h"
 #include "config/keywords.h"
-#include "run/run_context.h"
 #include "run/directory.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -28,8 +28,8 @@ void DoFolder(RunContext& run, std::string* value) {
 
 // WELCOMEMSG and UPLOADMSG: a template file that must exist, and a subject
 // that replaces the default only when one is given.
-void ReadGreeting(RunContext& run, std::string* value, std::string_view keyword,
-                  std::string* file, std::string* subject) {
+void ReadGreeting(RunContext& run, std::string* value, std::string_view keyword, std::string* file,
+                  std::string* subject) {
   if (!file->empty()) {
     FatalError(run, "YOU MAY ONLY SPECIFY ONE \"" + std::string(keyword) + "\"");
   }
@@ -111,8 +111,9 @@ void DoLogLib(RunContext& run, std::string* value) {
   bool known = false;
   for (std::string_view p : kPeriods) known = known || period == p;
   if (!known) {
-    FatalError(run, "YOU MAY ONLY SPECIFY \"DAILY\", \"WEEKLY\", \"MONTHLY\", \"QUARTERLY\" OR "
-                    "\"YEARLY\" FOR LOGLIB");
+    FatalError(run,
+               "YOU MAY ONLY SPECIFY \"DAILY\", \"WEEKLY\", \"MONTHLY\", \"QUARTERLY\" OR "
+               "\"YEARLY\" FOR LOGLIB");
   }
   s.LogLibPeriod = period[0];
   if (value->empty()) return;  // mailer and log file stay as they were

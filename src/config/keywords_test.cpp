@@ -9,8 +9,8 @@
 namespace quorvane {
 namespace {
 
-using testing_config::kMemoryLine;
 using testing_config::ControlFileFixture;
+using testing_config::kMemoryLine;
 using testing_config::Lines;
 using testing_config::Shown;
 
@@ -118,12 +118,14 @@ TEST(ControlKeywords, EveryMessage) {
 
 TEST(ControlKeywords, LimitsAreTakenUpToTheirCount) {
   const std::string max = "MAXLEVEL 10\r\n";
-  ExpectConsole({
-      {Lines("EXCLUDE C:\\FILES\r\n", 200) + max, kMemoryLine},
-      {Lines("MARKUSER 90\r\n", 100) + max, kMemoryLine},
-      {Lines("SPECLIST S.LST 10\r\n", 100) + max, kMemoryLine},
-      {Lines("PURGEUSER\r\n", 300) + max, kMemoryLine},
-  }, BbsFile::kPresent);
+  ExpectConsole(
+      {
+          {Lines("EXCLUDE C:\\FILES\r\n", 200) + max, kMemoryLine},
+          {Lines("MARKUSER 90\r\n", 100) + max, kMemoryLine},
+          {Lines("SPECLIST S.LST 10\r\n", 100) + max, kMemoryLine},
+          {Lines("PURGEUSER\r\n", 300) + max, kMemoryLine},
+      },
+      BbsFile::kPresent);
 }
 
 // A once keyword counts only when its line left a value.
@@ -195,8 +197,7 @@ TEST(ControlKeywords, StoredValues) {
        "2nd Floor-Room "},
       {"REQUESTMSG\r\n", [](const Settings& s) { return s.REQUESTMSG; },
        "Matrix FileRequest Possible"},
-      {"REPORT quorvane.rpt EXTRA\r\n", [](const Settings& s) { return s.REPORT; },
-       "QUORVANE.RPT"},
+      {"REPORT quorvane.rpt EXTRA\r\n", [](const Settings& s) { return s.REPORT; }, "QUORVANE.RPT"},
       {"LOGLIB weekly\r\n",
        [](const Settings& s) {
          return std::string(1, s.LogLibPeriod) + "|" + s.LogLibMailer + "|" + s.LogLibLogFile;
@@ -261,8 +262,8 @@ TEST(ControlKeywords, Greetings) {
     std::string ctl, welcome, upload;
   } rows[] = {
       {"WELCOMEMSG WELCOME.TXT\r\nUPLOADMSG THANKS.TXT\r\n", "Welcome", "Thanks"},
-      {"WELCOMEMSG welcome.txt  hello  there\r\nUPLOADMSG THANKS.TXT THANK YOU\r\n",
-       "HELLO THERE", "THANK YOU"},
+      {"WELCOMEMSG welcome.txt  hello  there\r\nUPLOADMSG THANKS.TXT THANK YOU\r\n", "HELLO THERE",
+       "THANK YOU"},
       {"WELCOMEMSG WELCOME.TXT " + std::string(80, 'W') + "\r\n", std::string(72, 'W'), "Thanks"},
   };
   for (const Row& row : rows) {

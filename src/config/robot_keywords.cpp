@@ -7,8 +7,8 @@
 #include "config/control_file.h"
 #include "config/date_matches.h"
 #include "config/keywords.h"
-#include "run/run_context.h"
 #include "run/directory.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {
@@ -18,8 +18,7 @@ namespace {
 // OUTBOUND, INBOUND, FORWARDDIR, MATRIX: one line each, naming a directory
 // that can be entered; stored without a trailing backslash.
 void ReadDirectory(RunContext& run, std::string* value, std::string* dir, size_t width,
-                   std::string_view once_message, std::string_view before,
-                   std::string_view after) {
+                   std::string_view once_message, std::string_view before, std::string_view after) {
   if (!dir->empty()) FatalError(run, once_message);
   *dir = Cut(FirstWord(value), width);
   if (DirectoryExists(run, dir) != kNoError) {
@@ -188,18 +187,27 @@ void DoPacketPassword(RunContext& run, std::string* value) {
   std::vector<PacketPasswordEntry>& list = run.settings.PacketPasswords;
   auto same = [&](const PacketPasswordEntry& e) { return e.Net == *net && e.Node == *node; };
   auto found = std::find_if(list.begin(), list.end(), same);
-  if (found == list.end()) list.push_back({*net, *node, password});
-  else found->Password = password;  // the last line holds
+  if (found == list.end())
+    list.push_back({*net, *node, password});
+  else
+    found->Password = password;  // the last line holds
 }
 
 constexpr std::array kKeywords{
-    Keyword{"FORWARDADOPT", DoForwardAdopt}, Keyword{"OUTBOUND", DoOutbound},
-    Keyword{"INBOUND", DoInbound},           Keyword{"FORWARDDIR", DoForwardDir},
-    Keyword{"FORWARDMSG", DoForwardMsg},     Keyword{"FORWARD", DoForward},
-    Keyword{"GETFILE", DoGetFile},           Keyword{"SENDFILE", DoSendFile},
-    Keyword{"MATRIX", DoMatrix},             Keyword{"AREAMAINT", DoAreaMaint},
-    Keyword{"NOENTER", DoNoEnter},           Keyword{"NOTIFY", DoNotify},
-    Keyword{"PASSWORD", DoPassword},         Keyword{"PKTPASSWORD", DoPacketPassword},
+    Keyword{"FORWARDADOPT", DoForwardAdopt},
+    Keyword{"OUTBOUND", DoOutbound},
+    Keyword{"INBOUND", DoInbound},
+    Keyword{"FORWARDDIR", DoForwardDir},
+    Keyword{"FORWARDMSG", DoForwardMsg},
+    Keyword{"FORWARD", DoForward},
+    Keyword{"GETFILE", DoGetFile},
+    Keyword{"SENDFILE", DoSendFile},
+    Keyword{"MATRIX", DoMatrix},
+    Keyword{"AREAMAINT", DoAreaMaint},
+    Keyword{"NOENTER", DoNoEnter},
+    Keyword{"NOTIFY", DoNotify},
+    Keyword{"PASSWORD", DoPassword},
+    Keyword{"PKTPASSWORD", DoPacketPassword},
 };
 
 }  // namespace
@@ -209,12 +217,14 @@ std::span<const Keyword> RobotKeywords() { return kKeywords; }
 void CheckRobotSettings(RunContext& run) {
   const Settings& s = run.settings;
   if (!s.ForwardList.empty() && (s.FORWARDDIR.empty() || s.OUTBOUND.empty())) {
-    FatalError(run, "IF YOU WANT TO \"FORWARD\" THEN YOU HAVE TO SPECIFY YOUR FORWARDING, AND "
-                    "OUTBOUND DIRS");
+    FatalError(run,
+               "IF YOU WANT TO \"FORWARD\" THEN YOU HAVE TO SPECIFY YOUR FORWARDING, AND "
+               "OUTBOUND DIRS");
   }
   if (s.AREAMAINT && s.MATRIX.empty()) {
-    FatalError(run, "YOU HAVE TO SPECIFY YOUR \"MATRIX\"-DIR, IF YOU WANT TO MAINTAIN YOUR "
-                    "AREAS.BBS");
+    FatalError(run,
+               "YOU HAVE TO SPECIFY YOUR \"MATRIX\"-DIR, IF YOU WANT TO MAINTAIN YOUR "
+               "AREAS.BBS");
   }
   for (const ForwardEntry& entry : s.ForwardList) {
     if (entry.Nodes[0].empty()) {

@@ -8,8 +8,8 @@
 namespace quorvane {
 namespace {
 
-using testing_config::kMemoryLine;
 using testing_config::ControlFileFixture;
+using testing_config::kMemoryLine;
 using testing_config::Lines;
 using testing_config::Shown;
 
@@ -142,7 +142,8 @@ TEST(RobotKeywords, Directories) {
   ControlFileFixture f;
   f.PutBbsConfig();
   EXPECT_EQ(f.Read("outbound c:\\out\\\r\nINBOUND IN\\\r\nFORWARDDIR C:\\FWD\r\n"
-                   "MATRIX \\MATRIX\\ EXTRA\r\n" + kMax),
+                   "MATRIX \\MATRIX\\ EXTRA\r\n" +
+                   kMax),
             kMemoryLine);
   const Settings& s = f.run.settings;
   EXPECT_EQ(s.OUTBOUND, "C:\\OUT");
@@ -157,7 +158,8 @@ TEST(RobotKeywords, ForwardEntries) {
   EXPECT_EQ(f.Read("FORWARD nodelist.zip 2/5 3/7\r\n"
                    "FORWARD VERYLONGNAME.ZIP 12345/12345678901\r\n"
                    "FORWARDDIR FWD\r\nOUTBOUND OUT\r\n"
-                   "FORWARDMSG fwd.msg\r\nFORWARDADOPT from  the net\r\n" + kMax),
+                   "FORWARDMSG fwd.msg\r\nFORWARDADOPT from  the net\r\n" +
+                   kMax),
             kMemoryLine);
   const Settings& s = f.run.settings;
   ASSERT_EQ(s.ForwardList.size(), 2u);
@@ -183,7 +185,8 @@ TEST(RobotKeywords, TimedFilesForToday) {
                    "GETFILE OTHER.ZIP 2/501 TUESDAY\r\n"
                    "GETFILE NOPATTERN.ZIP 2/502\r\n"
                    "SENDFILE NODEDIFF.A89 -1/7 4/12\r\n"
-                   "SENDFILE OTHER.A89 3/7 31/2\r\n" + kMax),
+                   "SENDFILE OTHER.A89 3/7 31/2\r\n" +
+                   kMax),
             kMemoryLine);
   const Settings& s = f.run.settings;
   ASSERT_EQ(s.GetFileList.size(), 1u);
@@ -220,7 +223,8 @@ TEST(RobotKeywords, AreaMaintAndItsLists) {
 
   ControlFileFixture f;
   EXPECT_EQ(f.Read("NOENTER local.chat\r\nNOENTER SYSOP\r\nNOTIFY 2/5\r\n"
-                   "PASSWORD 2/9 hello\r\nPASSWORD 123456/7890123 PW\r\nPASSWORD 3/1\r\n" + kMax),
+                   "PASSWORD 2/9 hello\r\nPASSWORD 123456/7890123 PW\r\nPASSWORD 3/1\r\n" +
+                   kMax),
             kMemoryLine);
   const Settings& s = f.run.settings;
   EXPECT_FALSE(s.AREAMAINT);
@@ -238,7 +242,8 @@ TEST(RobotKeywords, AreaMaintAndItsLists) {
 TEST(RobotKeywords, PacketPasswordsOneANodeTheLastLineHolds) {
   ControlFileFixture f;
   EXPECT_EQ(f.Read("PKTPASSWORD 2/9 first\r\nPKTPASSWORD 2/5 EIGHTCHR\r\n"
-                   "pktpassword 2/9   secret\r\nPKTPASSWORD 0/0 A\r\n" + kMax),
+                   "pktpassword 2/9   secret\r\nPKTPASSWORD 0/0 A\r\n" +
+                   kMax),
             kMemoryLine);
   const std::vector<PacketPasswordEntry>& list = f.run.settings.PacketPasswords;
   ASSERT_EQ(list.size(), 3u);

@@ -12,7 +12,7 @@ namespace quorvane {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
-  bool what_if = false;               // run on an overlay and list what would change
+  bool what_if = false;                // run on an overlay and list what would change
   std::vector<std::string> dos_words;  // the rest, in order, for the control file reader
 };
 

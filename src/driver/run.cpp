@@ -5,8 +5,6 @@
 
 #include "areamgr/area_manager.h"
 #include "config/control_file.h"
-#include "run/run_context.h"
-#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
@@ -14,6 +12,8 @@
 #include "netmail/startup.h"
 #include "platform/dos.h"
 #include "robot/file_robot.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "users/mark_users.h"
 #include "users/purge.h"
 #include "util/dates.h"
@@ -85,10 +85,10 @@ void OpenReport(RunContext& run) {
 
 void RunJobs(RunContext& run) {
   JobPlan plan = PlanJobs(run.ActionText, run.settings);
-  if (plan.file_lists) RunFileListJobs(run);  // with the top list and the user jobs
+  if (plan.file_lists) RunFileListJobs(run);     // with the top list and the user jobs
   if (plan.log_analysis) AnalyseSystemLog(run);  // with the greetings
-  if (plan.file_robot) RunFileRobot(run);  // inbound moving, forwarding, requests and sends
-  if (plan.area_manager) RunAreaManager(run);  // requests, conference changes, rescans
+  if (plan.file_robot) RunFileRobot(run);        // inbound moving, forwarding, requests and sends
+  if (plan.area_manager) RunAreaManager(run);    // requests, conference changes, rescans
   if (plan.run_state) WriteRunState(run);
   if (plan.message_cleanup) CleanMessageBase(run);
   if (plan.log_library) LogLibrary(run);

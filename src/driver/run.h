@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/settings.h"
 #include "platform/platform.h"
+#include "run/settings.h"
 
 namespace quorvane {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_context.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -43,8 +43,8 @@ TEST(PlanJobs, GuardsFollowActionWordsAndSettings) {
   };
   for (const Case& c : cases) {
     JobPlan p = PlanJobs(c.action, *c.settings);
-    bool got[7] = {p.file_lists, p.log_analysis, p.file_robot, p.area_manager,
-                   p.run_state, p.message_cleanup, p.log_library};
+    bool got[7] = {p.file_lists, p.log_analysis,    p.file_robot, p.area_manager,
+                   p.run_state,  p.message_cleanup, p.log_library};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], c.want[i]) << c.action << " job " << i;
   }
 }

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "run/run_state.h"
 #include "msgbase/records.h"
 #include "platform/dos_names.h"
+#include "run/run_state.h"
 #include "users/user_record.h"
 
 namespace quorvane {
 
 size_t RecordSizeOf(std::string_view host_path) {
   size_t cut = host_path.find_last_of('/');
-  const std::string name = UpperAscii(cut == std::string_view::npos ? host_path : host_path.substr(cut + 1));
+  const std::string name =
+      UpperAscii(cut == std::string_view::npos ? host_path : host_path.substr(cut + 1));
   struct Entry {
     const char* name;
     size_t size;
@@ -41,17 +42,29 @@ size_t ChangedRecords(std::string_view before, std::string_view after, size_t re
 std::string WhatIfReport(const std::vector<FileChange>& changes) {
   std::string text = "What if: ";
   if (changes.empty()) return text + "no file would change\n";
-  text += std::to_string(changes.size()) +
-          (changes.size() == 1 ? " change" : " changes") + ", none made on the host\n";
+  text += std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes") +
+          ", none made on the host\n";
   for (const FileChange& change : changes) {
     using Kind = FileChange::Kind;
     switch (change.kind) {
-      case Kind::kCreated: text += "  created   "; break;
-      case Kind::kReplaced: text += "  replaced  "; break;
-      case Kind::kAppended: text += "  appended  "; break;
-      case Kind::kErased: text += "  erased    "; break;
-      case Kind::kRenamed: text += "  renamed   " + change.from_path + " -> "; break;
-      case Kind::kMadeDir: text += "  created   " + change.path + "/ (directory)\n"; continue;
+      case Kind::kCreated:
+        text += "  created   ";
+        break;
+      case Kind::kReplaced:
+        text += "  replaced  ";
+        break;
+      case Kind::kAppended:
+        text += "  appended  ";
+        break;
+      case Kind::kErased:
+        text += "  erased    ";
+        break;
+      case Kind::kRenamed:
+        text += "  renamed   " + change.from_path + " -> ";
+        break;
+      case Kind::kMadeDir:
+        text += "  created   " + change.path + "/ (directory)\n";
+        continue;
     }
     text += change.path + "  " + std::to_string(change.before.size()) + " -> " +
             std::to_string(change.after.size()) + " bytes";

@@ -13,10 +13,10 @@ TEST(ChangedRecords, CountsRecordsThatDifferOrExistOnOneSideOnly) {
   } const cases[] = {
       {"AAABBBCCC", "AAABBBCCC", 0},
       {"AAABBBCCC", "AAAbBBCCc", 2},
-      {"AAABBBCCC", "AAACCC", 2},       // a purge: B gone, C moved up
-      {"AAABBB", "AAABBBCCCDDD", 2},    // appended
+      {"AAABBBCCC", "AAACCC", 2},     // a purge: B gone, C moved up
+      {"AAABBB", "AAABBBCCCDDD", 2},  // appended
       {"", "AAA", 1},
-      {"AAABB", "AAABBB", 1},           // a short last record counts
+      {"AAABB", "AAABBB", 1},  // a short last record counts
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChangedRecords(c.before, c.after, 3), c.want) << c.before << " -> " << c.after;

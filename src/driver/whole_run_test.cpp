@@ -12,18 +12,18 @@
 #include "areamgr/testing/areamgr_fixture.h"
 #include "config/control_file.h"
 #include "driver/run.h"
-#include "run/run_context.h"
-#include "run/run_state.h"
 #include "filelists/file_lists.h"
 #include "loglib/log_library.h"
 #include "logscan/system_log.h"
-#include "msgbase/testing/base_fixture.h"
 #include "msgbase/cleanup.h"
+#include "msgbase/testing/base_fixture.h"
 #include "netmail/netmail.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 #include "robot/file_robot.h"
+#include "run/run_context.h"
+#include "run/run_state.h"
 #include "users/testing/user_fixtures.h"
 
 namespace quorvane {
@@ -53,14 +53,27 @@ void PutWholeBbs(MemoryPlatform& memory) {
   config[766] = static_cast<char>(sysop.size());
   config.replace(767, sysop.size(), sysop);
   memory.PutFile("C:\\CONFIG.BBS", config);
-  memory.PutFile("C:\\QUORVANE.CTL",
-                 CrLf({"MAXLEVEL 10", "OUTPUTFILE FILES.LST", "REPORT REPORT.TXT",
-                       "NEWFILES NEWFILES.LST 7", "DOWNLOADTOP TOP.LST 3", "MARKUSER 90",
-                       "PURGEUSER", "FOLDER 5", "KILLBYNUM 2 1", "WELCOMEMSG WELCOME.TXT",
-                       "UPLOADMSG THANKS.TXT", "OUTBOUND C:\\OUT", "FORWARDDIR C:\\FWD",
-                       "FORWARDMSG FWD.MSG", "FORWARD *.ZIP 2/5", "GETFILE FILES 2/7 MONDAY",
-                       "MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
-                       "LOGLIB DAILY BINKLEY BT.LOG", "LOGLIBDIR C:\\LIB"}));
+  memory.PutFile("C:\\QUORVANE.CTL", CrLf({"MAXLEVEL 10",
+                                           "OUTPUTFILE FILES.LST",
+                                           "REPORT REPORT.TXT",
+                                           "NEWFILES NEWFILES.LST 7",
+                                           "DOWNLOADTOP TOP.LST 3",
+                                           "MARKUSER 90",
+                                           "PURGEUSER",
+                                           "FOLDER 5",
+                                           "KILLBYNUM 2 1",
+                                           "WELCOMEMSG WELCOME.TXT",
+                                           "UPLOADMSG THANKS.TXT",
+                                           "OUTBOUND C:\\OUT",
+                                           "FORWARDDIR C:\\FWD",
+                                           "FORWARDMSG FWD.MSG",
+                                           "FORWARD *.ZIP 2/5",
+                                           "GETFILE FILES 2/7 MONDAY",
+                                           "MATRIX C:\\NET",
+                                           "AREAMAINT",
+                                           "PASSWORD 2/9 SECRET",
+                                           "LOGLIB DAILY BINKLEY BT.LOG",
+                                           "LOGLIBDIR C:\\LIB"}));
   memory.PutFile("C:\\FLSEARCH.CTL", CrLf({"C:\\FILES 1 UPLOADS"}));
   memory.PutFile("C:\\FILES\\OLD.ZIP", std::string(2048, 'o'), At(10, 1, 10));
   memory.PutFile("C:\\FILES\\NEW.ZIP", std::string(1024, 'n'), At(12, 3, 10));
@@ -71,19 +84,21 @@ void PutWholeBbs(MemoryPlatform& memory) {
                                                             {"Silent Caller", "09-01-89"}}));
   memory.PutFile("C:\\WELCOME.TXT", CrLf({"Hello $uf, welcome."}));
   memory.PutFile("C:\\THANKS.TXT", CrLf({"Thank you for $fl."}));
-  memory.PutFile("C:\\SYSTEM.LOG", CrLf({"03-Dec-89 20:00  John Doe on-line at 2400 baud",
-                                         "03-Dec-89 20:05  John Doe off-line",
-                                         "04-Dec-89 08:00  Ann Smith on-line at 9600 baud",
-                                         "04-Dec-89 08:00  Name not in user file!",
-                                         "04-Dec-89 08:01  Yes, a new user",
-                                         "04-Dec-89 08:20  John Doe on-line at 2400 baud",
-                                         "04-Dec-89 08:21  Uploaded C:\\FILES\\NEW.ZIP"}));
+  memory.PutFile(
+      "C:\\SYSTEM.LOG",
+      CrLf({"03-Dec-89 20:00  John Doe on-line at 2400 baud", "03-Dec-89 20:05  John Doe off-line",
+            "04-Dec-89 08:00  Ann Smith on-line at 9600 baud",
+            "04-Dec-89 08:00  Name not in user file!", "04-Dec-89 08:01  Yes, a new user",
+            "04-Dec-89 08:20  John Doe on-line at 2400 baud",
+            "04-Dec-89 08:21  Uploaded C:\\FILES\\NEW.ZIP"}));
   memory.PutFile("C:\\BT.LOG", CrLf({"+ 03 Dec 23:10:00 BINK Begin, BinkleyTerm 2.40",
                                      ": 04 Dec 03:00:00 BINK Calling 2/9"}));
   memory.PutDir("C:\\LIB");
   memory.PutDir("C:\\OUT");
   testing_msgbase::BaseBuilder base;
-  base.Add({.board = 5, .attributes = 0x18, .posted_date = "11-20-89",
+  base.Add({.board = 5,
+            .attributes = 0x18,
+            .posted_date = "11-20-89",
             .blocks = {"Welcome\r\n\r\n--- Quorvane 1.0\r\n"}});
   base.Add({.board = 2, .posted_date = "11-21-89", .blocks = {"first\r\n"}});
   base.Add({.board = 2, .posted_date = "11-22-89", .blocks = {"second\r\n"}});
@@ -103,9 +118,9 @@ struct Job {
 
 // The jobs of a full run in their order; every one is configured here.
 constexpr Job kJobs[] = {
-    {"file lists", RunFileListJobs},       {"log analysis", AnalyseSystemLog},
-    {"file robot", RunFileRobot},        {"area manager", RunAreaManager},
-    {"run state", WriteRunState},        {"cleanup", CleanMessageBase},
+    {"file lists", RunFileListJobs}, {"log analysis", AnalyseSystemLog},
+    {"file robot", RunFileRobot},    {"area manager", RunAreaManager},
+    {"run state", WriteRunState},    {"cleanup", CleanMessageBase},
     {"log library", LogLibrary},
 };
 
@@ -223,7 +238,8 @@ TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
     const char* last_report_line;  // written by the job before, or by this one
   } cases[] = {
       {"user tools", [](MemoryPlatform& m) { m.Erase("C:\\USERS.BBS"); },
-       "THE USERFILE COULD NOT BE FOUND", "The top list of most downloaded files has been created."},
+       "THE USERFILE COULD NOT BE FOUND",
+       "The top list of most downloaded files has been created."},
       {"greetings", [](MemoryPlatform& m) { m.PutDir("C:\\QUORVANE.$$$"); },
        "ERROR WRITING TEMPORARY FILE", "NEW.ZIP By JOHN DOE "},
       {"file robot",
@@ -246,12 +262,15 @@ TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
     c.spoil(memory);
     EXPECT_EQ(RunQuorvane(memory, {}), 0) << c.job;
     const std::string& console = memory.console();
-    EXPECT_TRUE(console.ends_with(std::string("\n") + c.message + "\n")) << c.job << "\n" << console;
+    EXPECT_TRUE(console.ends_with(std::string("\n") + c.message + "\n")) << c.job << "\n"
+                                                                         << console;
     std::string report = memory.Contents("C:\\REPORT.TXT");
     EXPECT_TRUE(report.starts_with("Report for 04/12-1989\r\n\r\nI've found 3 Kilobytes"))
-        << c.job << "\n" << report;
+        << c.job << "\n"
+        << report;
     EXPECT_NE(report.find(std::string(c.last_report_line) + "\r\n"), std::string::npos)
-        << c.job << "\n" << report;
+        << c.job << "\n"
+        << report;
     EXPECT_EQ(report.find(c.message), std::string::npos) << c.job;
     EXPECT_FALSE(memory.Exists("C:\\QUORVANE.DAT")) << c.job;
     EXPECT_EQ(memory.OpenHandles(), 0u) << c.job;

@@ -31,9 +31,9 @@ class AreaDirectory {
   Dos& dos_;
   std::string area_path_;
   bool loaded_ = false;
-  std::vector<DirEntry> entries_;                     // in search order
-  std::vector<DirEntry> elsewhere_;                   // the last search by path
-  std::unordered_map<std::string, size_t> by_upper_;  // first entry of each name
+  std::vector<DirEntry> entries_;                        // in search order
+  std::vector<DirEntry> elsewhere_;                      // the last search by path
+  std::unordered_map<std::string, size_t> by_upper_;     // first entry of each name
   std::unordered_map<std::string, size_t> by_spelling_;  // names that differ only in case
 };
 

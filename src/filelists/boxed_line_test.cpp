@@ -53,7 +53,10 @@ TEST(BoxLines, CornersSidesAndEdgesFollowEachLetter) {
 }
 
 TEST(BoxLines, MiddleLinePadsTheTextTo75) {
-  struct Case { size_t text_length; size_t middle_length; } cases[] = {
+  struct Case {
+    size_t text_length;
+    size_t middle_length;
+  } cases[] = {
       {0, 78}, {1, 78}, {75, 78}, {76, 79}, {90, 93},
   };
   for (const Case& c : cases) {
@@ -85,9 +88,9 @@ TEST(BoxedLine, WritesTheThreeLinesToAFile) {
   dos.Close(file);
   ASSERT_EQ(dos.TakeFileError(), kNoError);
   std::string edge(77, '\xC4');
-  EXPECT_EQ(platform.Contents("C:\\BOX.TXT"),
-            "\xDA" + edge + "\xBF\r\n\xB3 HI" + std::string(73, ' ') + "\xB3\r\n\xC0" + edge +
-                "\xD9\r\n");
+  EXPECT_EQ(platform.Contents("C:\\BOX.TXT"), "\xDA" + edge + "\xBF\r\n\xB3 HI" +
+                                                  std::string(73, ' ') + "\xB3\r\n\xC0" + edge +
+                                                  "\xD9\r\n");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace quorvane {
 namespace {
 
 TEST(EntryName, IsTheFirstWordCutTo67) {
-  struct Case { std::string line, name; } cases[] = {
+  struct Case {
+    std::string line, name;
+  } cases[] = {
       {"README.TXT  The readme", "README.TXT"},
       {"ALONE.ZIP", "ALONE.ZIP"},
       {"  continued text", ""},
@@ -20,16 +22,21 @@ TEST(EntryName, IsTheFirstWordCutTo67) {
 }
 
 TEST(IsFileEntry, WantsOneToTwelveCharactersNotStartingWithDash) {
-  struct Case { const char* name; bool file; } cases[] = {
-      {"A", true},           {"TWELVE.CHARS", true}, {"THIRTEEN.CHRS", false},
-      {"", false},           {"-", false},           {"-README", false},
-      {"READ-ME", true},     {"|", true},
+  struct Case {
+    const char* name;
+    bool file;
+  } cases[] = {
+      {"A", true},  {"TWELVE.CHARS", true}, {"THIRTEEN.CHRS", false}, {"", false},
+      {"-", false}, {"-README", false},     {"READ-ME", true},        {"|", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsFileEntry(c.name), c.file) << "name: " << c.name;
 }
 
 TEST(DownloadCount, ReadsABracketedWholeNumberAfterTheName) {
-  struct Case { const char* line; std::optional<uint16_t> count; } cases[] = {
+  struct Case {
+    const char* line;
+    std::optional<uint16_t> count;
+  } cases[] = {
       {"README      [3] Read me first", 3},
       {"README[12] part of the name", std::nullopt},
       {"README [ 7] leading blanks inside", 7},
@@ -60,14 +67,17 @@ TEST(SizeText, IsEightColumnsOrMissing) {
 }
 
 TEST(ExtendedLine, PutsSizeAndDateAfterColumn12) {
-  struct Case { std::string line, size, date, want; } cases[] = {
-      {"README      [3] Read me", "    1234", "04/12-89", "README          1234 04/12-89[3] Read me"},
+  struct Case {
+    std::string line, size, date, want;
+  } cases[] = {
+      {"README      [3] Read me", "    1234", "04/12-89",
+       "README          1234 04/12-89[3] Read me"},
       {"README      Read me", "    1234", "", "README          1234 Read me"},
       {"A.ZIP", " MISSING", "        ", "A.ZIP MISSING         "},
       {"TWELVE.CHARS", "       1", "", "TWELVE.CHARS       1 "},
       {"TWELVE.CHARSX", "       1", "", "TWELVE.CHARS       1 X"},
-      {std::string(250, 'L'), "       1", "", std::string(12, 'L') + "       1 " +
-                                                     std::string(234, 'L')},
+      {std::string(250, 'L'), "       1", "",
+       std::string(12, 'L') + "       1 " + std::string(234, 'L')},
   };
   for (const Case& c : cases) {
     std::string got = ExtendedLine(c.line, c.size, c.date);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "run/run_context.h"
 #include "run/directory.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -18,7 +18,8 @@ TEST(ParseAreaLine, SplitsPathLevelAndDescription) {
     int16_t level;
     std::string description;
   } cases[] = {
-      {"C:\\BBS\\FILES\\UPLOADS 10 NEW_UPLOADS", true, "C:\\BBS\\FILES\\UPLOADS", 10, "NEW UPLOADS"},
+      {"C:\\BBS\\FILES\\UPLOADS 10 NEW_UPLOADS", true, "C:\\BBS\\FILES\\UPLOADS", 10,
+       "NEW UPLOADS"},
       {"c:\\games   20    fun  and_games", true, "C:\\GAMES", 20, "FUN AND GAMES"},
       {"C:\\ONLY", false, "", 0, ""},
       {" C:\\LEADING 10 X", false, "", 0, ""},
@@ -31,8 +32,7 @@ TEST(ParseAreaLine, SplitsPathLevelAndDescription) {
       // A level word longer than 5 leaves its tail in the description.
       {"C:\\X 1234567 DESC", true, "C:\\X", 12345, "7 DESC"},
       {"C:\\X 10 " + std::string(90, 'D'), true, "C:\\X", 10, std::string(80, 'D')},
-      {"C:\\" + std::string(70, 'P') + " 10 D", true, "C:\\" + std::string(64, 'P'), 0,
-       "10 D"},
+      {"C:\\" + std::string(70, 'P') + " 10 D", true, "C:\\" + std::string(64, 'P'), 0, "10 D"},
   };
   for (const Case& c : cases) {
     std::optional<FileArea> area = ParseAreaLine(c.line);

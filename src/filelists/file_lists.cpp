@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "run/run_context.h"
 #include "filelists/area_directory.h"
 #include "filelists/boxed_line.h"
 #include "filelists/catalogue_line.h"
@@ -15,6 +14,7 @@
 #include "filelists/list_output.h"
 #include "filelists/top_list.h"
 #include "platform/dos_names.h"
+#include "run/run_context.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -123,8 +123,7 @@ const FileDate& FileListJob::DateOfFile(uint32_t dos_time) {
   return it->second;
 }
 
-void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header,
-                                Totals* totals) {
+void FileListJob::ScanCatalogue(const FileArea& area, const std::string& header, Totals* totals) {
   TextFile catalogue;
   dos_.OpenText(catalogue, area.AreaPath + "\\FILES.BBS");
   if (TakeIoError(run_) != kNoError) return;  // no catalogue: no entries

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "filelists/boxed_line.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -90,23 +90,31 @@ TEST_F(FileListsTest, DownloadListFramesEachAreaWithSizesAndTotals) {
   run.settings.FILEDATE = "DD/MM-AA";
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(platform.Contents("C:\\LIST.TXT"),
-            Text({"", "Created 04/12-1989",
+            Text({"",
+                  "Created 04/12-1989",
                   Box("NEW FILES"),
                   "NEWGAME.ZIP     1500 03/12-89[12] A new game",
                   "                 continued line",
                   "MISSING.ZIP  MISSING           [3] Not here",
                   "-------- separator",
                   "THIRTEEN.CHRS Not counted",
-                  "", Blanks(30) + "1 Kb in 2 files", "",
+                  "",
+                  Blanks(30) + "1 Kb in 2 files",
+                  "",
                   Box("OLD FILES"),
                   "OLD.TXT          600 01/01-89[7] Old file",
                   "old2.txt         600 30/06-88second",
-                  "", Blanks(30) + "1 Kb in 2 files", "",
+                  "",
+                  Blanks(30) + "1 Kb in 2 files",
+                  "",
                   Box("ONE"),
                   "ONLY.ARJ         100 04/12-89the one",
-                  "", Blanks(30) + "0 Kb in 1 file",
+                  "",
+                  Blanks(30) + "0 Kb in 1 file",
                   Box("NO CATALOGUE"),
-                  "", Blanks(30) + "0 Kb in 0 files", "",
+                  "",
+                  Blanks(30) + "0 Kb in 0 files",
+                  "",
                   "",
                   "                Grand Total : 2 KB in 5 files.",
                   "                This list was Created using Quorvane v1.0"}));
@@ -148,8 +156,9 @@ TEST_F(FileListsTest, OkFileNewFilesAndTopListFollowTheLevels) {
 
   const std::string note = Blanks(32) + "New Uploads ";
   std::string list = platform.Contents("C:\\LIST.TXT");
-  EXPECT_TRUE(list.starts_with(Text({"Our BBS", "Download list", "", "Created 04/12-1989",
-                                     Box("NEW FILES", "SSDD"), note}) + "NEWGAME.ZIP"))
+  EXPECT_TRUE(list.starts_with(
+      Text({"Our BBS", "Download list", "", "Created 04/12-1989", Box("NEW FILES", "SSDD"), note}) +
+      "NEWGAME.ZIP"))
       << list;
   EXPECT_NE(list.find(Box("OLD FILES", "SSDD") + "\r\n" + note + "\r\nOLD.TXT"), std::string::npos)
       << list;
@@ -159,19 +168,16 @@ TEST_F(FileListsTest, OkFileNewFilesAndTopListFollowTheLevels) {
                   "C:\\FILES\\ONE\\*.*", "C:\\FILES\\NOCAT\\*.*", "D:\\CDROM\\*.*"}));
   EXPECT_EQ(platform.Contents("C:\\NEW.TXT"),
             Text({"New files head", "", "This list contains the new files, since 01/12-1989.",
-                  "Created 04/12-1989", "",
-                  Box("NEW FILES", "SSDD"), "", "NEWGAME.ZIP     1500 [12] A new game", "",
-                  "",
-                  "",
-                  Box("ONE", "SSDD"), "", "ONLY.ARJ         100 the one", "",
-                  ""}));
+                  "Created 04/12-1989", "", Box("NEW FILES", "SSDD"), "",
+                  "NEWGAME.ZIP     1500 [12] A new game", "", "", "", Box("ONE", "SSDD"), "",
+                  "ONLY.ARJ         100 the one", "", ""}));
   const std::string ruler(79, '-');
-  EXPECT_EQ(platform.Contents("C:\\TOP.TXT"),
-            Text({"\f", "", "TOP   3 DOWNLOADED FILES      TIMES", ruler,
-                  "NEWGAME.ZIP" + Blanks(19) + "   12", "OLD.TXT" + Blanks(23) + "    7",
-                  "MISSING.ZIP" + Blanks(19) + "    3", ruler,
-                  "This top 3 was created by Quorvane ver 1.0",
-                  "Last updated on 04/12-89 at 09:05:07"}));
+  EXPECT_EQ(
+      platform.Contents("C:\\TOP.TXT"),
+      Text({"\f", "", "TOP   3 DOWNLOADED FILES      TIMES", ruler,
+            "NEWGAME.ZIP" + Blanks(19) + "   12", "OLD.TXT" + Blanks(23) + "    7",
+            "MISSING.ZIP" + Blanks(19) + "    3", ruler,
+            "This top 3 was created by Quorvane ver 1.0", "Last updated on 04/12-89 at 09:05:07"}));
   EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"),
             Text({"I've found 2 Kilobytes in 5 files..", "",
                   "The top list of most downloaded files has been created."}));
@@ -219,7 +225,9 @@ TEST_F(FileListsTest, ListGoesToTheConsoleWithoutOutputFile) {
             "\x1b[s?\x1b[u!" +
                 box[0] + "\n" + box[1] + "\n" + box[2] + "\n" +
                 "ONLY.ARJ         100 the one\n"
-                "\n" + Blanks(30) + "0 Kb in 1 file\n"
+                "\n" +
+                Blanks(30) +
+                "0 Kb in 1 file\n"
                 "\n"
                 "                Grand Total : 0 KB in 1 file.\n"
                 "                This list was Created using Quorvane v1.0\n"
@@ -238,9 +246,9 @@ TEST_F(FileListsTest, MissingMoreOkIsSkippedWithAMessage) {
   run.settings.OKFILE = "OK.TXT";
   run.settings.MOREOK = "NOPE.OK";
   ASSERT_EQ(Run(), "");
-  EXPECT_NE(platform.console().find(
-                "\nTHE \"MOREOK\"-FILE \"NOPE.OK\" COULD NOT BE OPENED -- SKIPPED\n"),
-            std::string::npos)
+  EXPECT_NE(
+      platform.console().find("\nTHE \"MOREOK\"-FILE \"NOPE.OK\" COULD NOT BE OPENED -- SKIPPED\n"),
+      std::string::npos)
       << platform.console();
   EXPECT_EQ(platform.Contents("C:\\OK.TXT"),
             Text({"C:\\FILES\\NEW\\*.*", "C:\\FILES\\OLD\\*.*", "C:\\FILES\\ONE\\*.*",
@@ -249,8 +257,12 @@ TEST_F(FileListsTest, MissingMoreOkIsSkippedWithAMessage) {
 
 TEST_F(FileListsTest, OutputsThatCannotBeOpenedAreFatal) {
   platform.PutFile("C:\\BLOCKED\\X", "makes BLOCKED a directory");
-  struct Case { const char* okfile; const char* newfiles; const char* newhead; const char* want; }
-  cases[] = {
+  struct Case {
+    const char* okfile;
+    const char* newfiles;
+    const char* newhead;
+    const char* want;
+  } cases[] = {
       {"BLOCKED", "", "", "ERROR WHILE OPENING \"BLOCKED\""},
       {"", "BLOCKED", "", "ERROR WHILE OPENING \"BLOCKED\""},
       {"OK.TXT", "NEW.TXT", "NOHEAD.TXT", "ERROR WHILE OPENING \"NOHEAD.TXT\""},
@@ -273,7 +285,8 @@ TEST_F(FileListsTest, EachAreaDirectoryIsSearchedOnce) {
     catalogue += name + Blanks(12 - name.size()) + "desc\r\n";
   }
   platform.PutFile("C:\\FILES\\NEW\\FILES.BBS", catalogue);
-  for (int i = 0; i < 50; i += 2) platform.PutFile("C:\\FILES\\NEW\\f" + std::to_string(i) + ".zip", "x");
+  for (int i = 0; i < 50; i += 2)
+    platform.PutFile("C:\\FILES\\NEW\\f" + std::to_string(i) + ".zip", "x");
   platform.ClearLog();
   ASSERT_EQ(Run(), "");
   std::vector<std::string> finds;

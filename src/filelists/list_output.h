@@ -17,8 +17,10 @@ class ListOutput {
   explicit ListOutput(Dos& dos) : dos_(dos) {}
 
   void Line(std::string_view text) {
-    if (file_ != nullptr) dos_.WriteLine(*file_, text);
-    else dos_.ConsoleLine(text);
+    if (file_ != nullptr)
+      dos_.WriteLine(*file_, text);
+    else
+      dos_.ConsoleLine(text);
   }
 
  private:

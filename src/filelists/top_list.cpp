@@ -45,7 +45,8 @@ void WriteDownloadTop(RunContext& run, const TopTable& table) {
   TextFile file;
   run.dos.CreateText(file, s.DOWNLOADTOP);
   if (TakeIoError(run) != kNoError) {
-    FatalError(run, "THE TOP LIST OF DOWNLOADED FILES \"" + s.DOWNLOADTOP + "\" COULD NOT BE OPENED");
+    FatalError(run,
+               "THE TOP LIST OF DOWNLOADED FILES \"" + s.DOWNLOADTOP + "\" COULD NOT BE OPENED");
   }
   const std::string ruler(79, '-');
   auto line = [&](std::string_view text) { run.dos.WriteLine(file, text); };
@@ -55,8 +56,7 @@ void WriteDownloadTop(RunContext& run, const TopTable& table) {
   line(ruler);
   for (const TopEntry& entry : table.places) {
     if (entry.TopFileName.empty()) continue;
-    line(entry.TopFileName +
-         RepeatChar(static_cast<int16_t>(30 - entry.TopFileName.size()), ' ') +
+    line(entry.TopFileName + RepeatChar(static_cast<int16_t>(30 - entry.TopFileName.size()), ' ') +
          RightAligned(entry.DownloadCount, 5));
   }
   line(ruler);
@@ -66,9 +66,8 @@ void WriteDownloadTop(RunContext& run, const TopTable& table) {
   line("Last updated on " + ZeroPad2(static_cast<int16_t>(d.Day)) + "/" +
        ZeroPad2(static_cast<int16_t>(d.Month)) + "-" +
        ZeroPad2(static_cast<int16_t>(d.Year % 100)) + " at " +
-       ZeroPad2(static_cast<int16_t>(now.hour)) + ":" +
-       ZeroPad2(static_cast<int16_t>(now.minute)) + ":" +
-       ZeroPad2(static_cast<int16_t>(now.second)));
+       ZeroPad2(static_cast<int16_t>(now.hour)) + ":" + ZeroPad2(static_cast<int16_t>(now.minute)) +
+       ":" + ZeroPad2(static_cast<int16_t>(now.second)));
   run.dos.Close(file);
   DropIoError(run, "a failed write leaves the old list; nothing more to do");
 }

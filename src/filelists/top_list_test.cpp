@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -23,7 +23,11 @@ std::string Ranking(const TopTable& table) {
 }
 
 TEST(InsertTopEntry, RanksByCountWithEarlierFirstAmongTies) {
-  struct Case { int16_t top_count; Met met; std::string want; } cases[] = {
+  struct Case {
+    int16_t top_count;
+    Met met;
+    std::string want;
+  } cases[] = {
       {3, {{"A", 5}, {"B", 9}, {"C", 5}, {"D", 7}, {"E", 9}}, "B=9 E=9 D=7 "},
       {3, {{"A", 0}, {"B", 2}}, "B=2 =0 =0 "},
       {2, {{"A", 1}, {"B", 1}, {"C", 1}}, "A=1 B=1 "},

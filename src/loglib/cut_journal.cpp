@@ -65,7 +65,8 @@ std::optional<CutJournal> ReadCutJournal(Dos& dos) {
   std::string line;
   while (file.is_open() && dos.ReadLine(file, &line)) lines.push_back(line);
   if (file.is_open()) dos.Close(file);
-  if (dos.TakeFileError() != kNoError || lines.size() < 4 || lines[0] != kMagic) return std::nullopt;
+  if (dos.TakeFileError() != kNoError || lines.size() < 4 || lines[0] != kMagic)
+    return std::nullopt;
   CutJournal journal;
   auto log = Field(lines[1], "LOG");
   auto head = Field(lines[2], "HEAD");

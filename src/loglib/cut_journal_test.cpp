@@ -12,12 +12,16 @@ namespace {
 constexpr char kJournal[] = "C:\\QUORVANE.CUT";
 
 TEST(CutJournal, ReadsBackWhatItWrote) {
-  CutJournal with_file{"BT\\BINKD.LOG", std::string("+ 03 Apr\r\n\x1a\x00\xff", 13), 123456789012ULL,
+  CutJournal with_file{"BT\\BINKD.LOG",
+                       std::string("+ 03 Apr\r\n\x1a\x00\xff", 13),
+                       123456789012ULL,
                        {LibraryBefore{"LIB\\19890403.BT", true, 120, 118}}};
   CutJournal without{"SYSTEM.LOG", "", 0, {}};
-  CutJournal new_files{"SYSTEM.LOG", "03-Apr-89 10:00 ", 77,
-                       {LibraryBefore{"19890403.DAY", false, 0, 0},
-                        LibraryBefore{"19890404.DAY", true, 10, 10}}};
+  CutJournal new_files{
+      "SYSTEM.LOG",
+      "03-Apr-89 10:00 ",
+      77,
+      {LibraryBefore{"19890403.DAY", false, 0, 0}, LibraryBefore{"19890404.DAY", true, 10, 10}}};
   for (const CutJournal& journal : {with_file, without, new_files}) {
     MemoryPlatform memory;
     Dos dos(memory);
@@ -42,7 +46,7 @@ TEST(CutJournal, AJournalThatIsNotWholeIsNoJournal) {
   const std::string good = "QUORVANE LOG CUT\r\nLOG SYSTEM.LOG\r\nHEAD 3033\r\nDONE 10\r\n";
   const char* cases[] = {
       "",
-      "QUORVANE LOG CUT\r\nLOG SYSTEM.LOG\r\nHEAD 3033\r\n",           // cut short
+      "QUORVANE LOG CUT\r\nLOG SYSTEM.LOG\r\nHEAD 3033\r\n",             // cut short
       "QUORVANE LOG CUX\r\nLOG SYSTEM.LOG\r\nHEAD 3033\r\nDONE 10\r\n",  // another file
       "QUORVANE LOG CUT\r\nLOG SYSTEM.LOG\r\nHEAD 303\r\nDONE 10\r\n",   // odd hex
       "QUORVANE LOG CUT\r\nLOG SYSTEM.LOG\r\nHEAD 3033\r\nDONE 1x\r\n",
@@ -67,7 +71,7 @@ TEST(CutJournal, UndoingPutsALibraryFileBackAsItWas) {
     const char* name;
     std::string before;  // "" with existed false: no file
     bool existed;
-    std::string after;   // what the period made of it
+    std::string after;  // what the period made of it
   } cases[] = {
       {"made by the period", "", false, "a\r\nb\r\n"},
       {"lines added", "a\r\n", true, "a\r\nb\r\n"},

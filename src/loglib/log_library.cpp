@@ -45,10 +45,16 @@ class LineDates {
  public:
   LineDates(LogType type, std::string today) : type_(type), today_(std::move(today)) {
     switch (type) {
-      case LogType::kSystem: first_ = 0, count_ = 9; break;     // DD-Mon-YY
+      case LogType::kSystem:
+        first_ = 0, count_ = 9;
+        break;  // DD-Mon-YY
       case LogType::kBinkley:
-      case LogType::kFrontDoor: first_ = 2, count_ = 6; break;  // DD Mon, after the status
-      case LogType::kDBridge: first_ = 0, count_ = 8; break;    // MM/DD/YY
+      case LogType::kFrontDoor:
+        first_ = 2, count_ = 6;
+        break;  // DD Mon, after the status
+      case LogType::kDBridge:
+        first_ = 0, count_ = 8;
+        break;  // MM/DD/YY
     }
   }
   const std::string& Of(std::string_view line) {
@@ -245,10 +251,12 @@ bool Recover(RunContext& run, const CutJournal& journal, RecordFile& log, uint64
   dos.DropFileError("a log whose start cannot be read is not resumed");
   if (same_log) *resume_at = journal.done;
   const std::string told = "Resuming an interrupted cut of " + std::string(log_name);
-  dos.ConsoleLine(same_log && journal.done > 0 ? told + " after byte " + std::to_string(journal.done)
-                                                : "An interrupted cut of " + std::string(log_name) +
-                                                      " was complete");
-  ReportLine(run, same_log && journal.done > 0 ? told : "Interrupted cut of " + std::string(log_name) + " completed");
+  dos.ConsoleLine(same_log && journal.done > 0
+                      ? told + " after byte " + std::to_string(journal.done)
+                      : "An interrupted cut of " + std::string(log_name) + " was complete");
+  ReportLine(run, same_log && journal.done > 0
+                      ? told
+                      : "Interrupted cut of " + std::string(log_name) + " completed");
   return true;
 }
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "run/run_context.h"
 #include "loglib/log_period.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -28,13 +28,14 @@ std::map<std::string, std::string> Fixture() {
   for (int day = 1; day <= 5; ++day) {
     for (int i = 0; i < 40; ++i) {
       char line[80];
-      std::snprintf(line, sizeof line, i % 7 == 6 ? "   more of %d/%d" : "%02d-Apr-89 10:%02d  event %d",
-                    day, i, i);
+      std::snprintf(line, sizeof line,
+                    i % 7 == 6 ? "   more of %d/%d" : "%02d-Apr-89 10:%02d  event %d", day, i, i);
       system_log += std::string(line) + "\r\n";
     }
   }
   for (int day = 3; day <= 5; ++day) {
-    for (int i = 0; i < 5; ++i) mailer_log += "+ 0" + std::to_string(day) + " Apr 10:00:0" + std::to_string(i) + " BINK\n";
+    for (int i = 0; i < 5; ++i)
+      mailer_log += "+ 0" + std::to_string(day) + " Apr 10:00:0" + std::to_string(i) + " BINK\n";
   }
   return {{kSystemLog, system_log},
           {kMailerLog, mailer_log},

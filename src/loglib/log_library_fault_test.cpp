@@ -31,7 +31,8 @@ Fixture MakeFixture() {
     for (int i = 0; i < 600; ++i) {
       char line[96];
       if (i % 10 == 9) {
-        std::snprintf(line, sizeof line, "   continuation %d/%d of a long event text .........", day, i);
+        std::snprintf(line, sizeof line, "   continuation %d/%d of a long event text .........",
+                      day, i);
       } else {
         std::snprintf(line, sizeof line, "%02d-Apr-89 %02d:%02d  Caller %d/%d on-line at 2400 baud",
                       day, i / 60 % 24, i % 60, day, i);
@@ -157,7 +158,8 @@ TEST(LogLibraryFaults, NoLineIsLostWhicheverOperationFails) {
         std::string shown = log.shown;
         EXPECT_TRUE(out.console.find(shown + " could not be cut") != std::string::npos ||
                     out.console.find(shown + " not found") != std::string::npos)
-            << when << "\n" << out.console;
+            << when << "\n"
+            << out.console;
       }
     }
   }

@@ -49,20 +49,16 @@ TEST(LogLibrary, DailyCutOfABinkleyLogKeepsToday) {
   r.Mailer("BINKLEY", kMailerLog);
   r.run.settings.LOGLIBDIR = "C:\\LOGS";
   r.memory.PutDir("C:\\LOGS");
-  r.memory.PutFile(kMailerLog, Crlf({"+ 03 Apr 10:00:00 BINK Begin",
-                                     "  continued without a date",
-                                     "",
-                                     "> 03 Apr 23:59:59 BINK End",
-                                     "+ 04 Apr 08:00:00 BINK Begin",
-                                     "+ 05 Apr 00:00:01 BINK Begin",
-                                     "  still today"}));
+  r.memory.PutFile(kMailerLog,
+                   Crlf({"+ 03 Apr 10:00:00 BINK Begin", "  continued without a date", "",
+                         "> 03 Apr 23:59:59 BINK End", "+ 04 Apr 08:00:00 BINK Begin",
+                         "+ 05 Apr 00:00:01 BINK Begin", "  still today"}));
   r.Run();
   EXPECT_EQ(r.memory.Contents("C:\\LOGS\\19890403.BT"),
             Crlf({"+ 03 Apr 10:00:00 BINK Begin", "  continued without a date", "",
                   "> 03 Apr 23:59:59 BINK End"}));
   EXPECT_EQ(r.memory.Contents("C:\\LOGS\\19890404.BT"), Crlf({"+ 04 Apr 08:00:00 BINK Begin"}));
-  EXPECT_EQ(r.memory.Contents(kMailerLog),
-            Crlf({"+ 05 Apr 00:00:01 BINK Begin", "  still today"}));
+  EXPECT_EQ(r.memory.Contents(kMailerLog), Crlf({"+ 05 Apr 00:00:01 BINK Begin", "  still today"}));
   EXPECT_EQ(r.memory.console(), std::string("Looking at your LOG-FILES\n") + kNoSystemLog +
                                     "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
                                     "from 19890403 to 19890404 (not included)\n"
@@ -88,9 +84,9 @@ TEST(LogLibrary, WeeklyCutRunsFromMondayToSunday) {
   };
   r.memory.PutFile(kMailerLog, join(1, 11));
   r.Run();
-  EXPECT_EQ(r.memory.Contents("C:\\19890401.BT"), join(1, 2));   // Saturday and Sunday
-  EXPECT_EQ(r.memory.Contents("C:\\19890403.BT"), join(3, 9));   // Monday to Sunday
-  EXPECT_EQ(r.memory.Contents(kMailerLog), join(10, 11));        // this week
+  EXPECT_EQ(r.memory.Contents("C:\\19890401.BT"), join(1, 2));  // Saturday and Sunday
+  EXPECT_EQ(r.memory.Contents("C:\\19890403.BT"), join(3, 9));  // Monday to Sunday
+  EXPECT_EQ(r.memory.Contents(kMailerLog), join(10, 11));       // this week
   EXPECT_EQ(r.memory.console(), std::string("Looking at your LOG-FILES\n") + kNoSystemLog +
                                     "Cutting out part of C:\\BT\\BINKLEY.LOG\n"
                                     "from 19890401 to 19890403 (not included)\n"
@@ -109,11 +105,12 @@ TEST(LogLibrary, ALogOfFinishedPeriodsOnlyIsMovedWholeAndErased) {
             Crlf({"header without a date", "03-Apr-89 10:00  Ann on-line"}));
   EXPECT_EQ(r.memory.Contents("C:\\19890404.DAY"),
             Crlf({"04-Apr-89 11:00  Bob on-line", "   and more"}));
-  EXPECT_EQ(r.memory.console(), "Looking at your LOG-FILE\n"
-                                "Cutting out part of SYSTEM.LOG\n"
-                                "from 19890403 to 19890404 (not included)\n"
-                                "Cutting out part of SYSTEM.LOG\n"
-                                "from 19890404 to 19890405 (not included)\n");
+  EXPECT_EQ(r.memory.console(),
+            "Looking at your LOG-FILE\n"
+            "Cutting out part of SYSTEM.LOG\n"
+            "from 19890403 to 19890404 (not included)\n"
+            "Cutting out part of SYSTEM.LOG\n"
+            "from 19890404 to 19890405 (not included)\n");
 }
 
 TEST(LogLibrary, NothingToDoLeavesTheLogAsItIs) {
@@ -145,8 +142,9 @@ TEST(LogLibrary, LastDecemberOfAYearlessLogIsCutInAJanuaryRun) {
   // No year in the lines: in a run on 2 January 1990, 31 December is 1989's.
   LibraryRun r(RunDate{1990, 1, 2, 2});
   r.Mailer("FRONTDOOR", kMailerLog);
-  r.memory.PutFile(kMailerLog, Crlf({"* 30 Dec 22:00:00  FD up", "* 31 Dec 23:00:00  FD Begin",
-                                     "* 01 Jan 01:00:00  FD Begin", "* 02 Jan 08:00:00  FD today"}));
+  r.memory.PutFile(kMailerLog,
+                   Crlf({"* 30 Dec 22:00:00  FD up", "* 31 Dec 23:00:00  FD Begin",
+                         "* 01 Jan 01:00:00  FD Begin", "* 02 Jan 08:00:00  FD today"}));
   r.Run();
   EXPECT_EQ(r.memory.Contents("C:\\19891230.FD"), Crlf({"* 30 Dec 22:00:00  FD up"}));
   EXPECT_EQ(r.memory.Contents("C:\\19891231.FD"), Crlf({"* 31 Dec 23:00:00  FD Begin"}));
@@ -247,8 +245,9 @@ TEST(LogLibrary, LinesKeepTheirPeriodsOrderAndLength) {
   const std::string long_line = "04/03/89 10:00 " + std::string(400, 'x');
   // LF line ends come out as CR LF; an older line after a newer one stays
   // with the period it comes in.
-  r.memory.PutFile("C:\\DB.LOG", long_line + "\n04/04/89 11:00 b\n04/02/89 12:00 late entry\n"
-                                 "04/05/89 01:00 today\n04/03/89 13:00 clock was wrong");
+  r.memory.PutFile("C:\\DB.LOG", long_line +
+                                     "\n04/04/89 11:00 b\n04/02/89 12:00 late entry\n"
+                                     "04/05/89 01:00 today\n04/03/89 13:00 clock was wrong");
   r.Run();
   EXPECT_EQ(r.memory.Contents("C:\\19890403.DB"), long_line + "\r\n");
   EXPECT_EQ(r.memory.Contents("C:\\19890404.DB"),

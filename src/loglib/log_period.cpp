@@ -25,19 +25,27 @@ int DayOfWeek(int year, int month, int day) {
 
 std::string_view PeriodExtension(char period_letter) {
   switch (period_letter) {
-    case 'D': return ".DAY";
-    case 'W': return ".WEK";
-    case 'M': return ".MTH";
-    case 'Q': return ".QTR";
-    default: return ".YAR";
+    case 'D':
+      return ".DAY";
+    case 'W':
+      return ".WEK";
+    case 'M':
+      return ".MTH";
+    case 'Q':
+      return ".QTR";
+    default:
+      return ".YAR";
   }
 }
 
 std::string_view MailerExtension(LogType type) {
   switch (type) {
-    case LogType::kBinkley: return ".BT";
-    case LogType::kFrontDoor: return ".FD";
-    default: return ".DB";
+    case LogType::kBinkley:
+      return ".BT";
+    case LogType::kFrontDoor:
+      return ".FD";
+    default:
+      return ".DB";
   }
 }
 
@@ -107,8 +115,8 @@ LogPeriod PeriodOf(char period_letter, LogType type, std::string_view start,
       break;
     case 'Q': {
       int next_quarter_month = (month - 1) / 3 * 3 + 4;
-      period.PeriodEnd = next_quarter_month > 12 ? DateOf(year + 1, 1, 1)
-                                                 : DateOf(year, next_quarter_month, 1);
+      period.PeriodEnd =
+          next_quarter_month > 12 ? DateOf(year + 1, 1, 1) : DateOf(year, next_quarter_month, 1);
       break;
     }
     default:

@@ -43,12 +43,12 @@ class LogReader {
   RecordFile& file_;
   uint64_t text_end_ = 0;  // file size less the trailing Ctrl-Z bytes
   std::vector<uint8_t> buffer_;
-  size_t size_ = 0;            // bytes of buffer_ in use
+  size_t size_ = 0;  // bytes of buffer_ in use
   LineBreakMap breaks_;
   uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   bool after_cr_ = false;
-  std::string carried_;        // a line that runs on from one block into the next
+  std::string carried_;  // a line that runs on from one block into the next
 };
 
 }  // namespace quorvane

@@ -45,8 +45,13 @@ TEST(LogReader, SplitsLinesAtEachKindOfLineEnd) {
       {"end mark only", "\x1a\x1a", {}},
       {"end mark after the last line", "ab\r\n\x1a", {{"ab", 0}}},
       {"end mark ends an unfinished line", "ab\x1a", {{"ab", 0}}},
-      {"Ctrl-Z with text behind it is kept", "a\x1a" "b\r\nc\r\n\x1a",
-       {{"a\x1a" "b", 0}, {"c", 5}}},
+      {"Ctrl-Z with text behind it is kept",
+       "a\x1a"
+       "b\r\nc\r\n\x1a",
+       {{"a\x1a"
+         "b",
+         0},
+        {"c", 5}}},
   };
   for (const Case& c : cases) {
     MemoryPlatform memory;

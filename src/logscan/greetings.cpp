@@ -41,8 +41,7 @@ std::string TakeUploadedFiles(std::string_view search_name,
                               std::vector<std::string>& upload_entries) {
   std::string files;
   for (std::string& entry : upload_entries) {
-    if (entry.empty() || search_name.empty() ||
-        UpperText(EntryUploader(entry)) != search_name) {
+    if (entry.empty() || search_name.empty() || UpperText(EntryUploader(entry)) != search_name) {
       continue;
     }
     if (!files.empty()) files += ", ";
@@ -60,8 +59,8 @@ MessageHeader GreetingHeader(RunContext& run, const UserRecord& user, Greeting k
   header.ToName = user.Name;
   header.FromName = run.bbs_config.SysopName;  // cut to 35 when stored
   header.Board = static_cast<uint8_t>(run.settings.FOLDER);
-  header.PostedTime = ZeroPad2(static_cast<int16_t>(now.hour)) + ":" +
-                      ZeroPad2(static_cast<int16_t>(now.minute));
+  header.PostedTime =
+      ZeroPad2(static_cast<int16_t>(now.hour)) + ":" + ZeroPad2(static_cast<int16_t>(now.minute));
   header.PostedDate = ZeroPad2(static_cast<int16_t>(today.Month)) + "-" +
                       ZeroPad2(static_cast<int16_t>(today.Day)) + "-" +
                       ZeroPad2(static_cast<int16_t>(today.Year % 100));
@@ -91,7 +90,8 @@ void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
   dos.CreateScratchText(text, kGreetingTextFile);
   // One check for both: a template gone since the control file was read
   // stops the run here too, rather than posting a message without text.
-  if (TakeIoError(run) != kNoError || !text.is_open()) FatalError(run, "ERROR WRITING TEMPORARY FILE");
+  if (TakeIoError(run) != kNoError || !text.is_open())
+    FatalError(run, "ERROR WRITING TEMPORARY FILE");
 
   std::string uploaded_files;
   if (kind == Greeting::kThanks) uploaded_files = TakeUploadedFiles(search_name, *upload_entries);

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "logscan/testing/logscan_fixture.h"
 #include "logscan/system_log.h"
+#include "logscan/testing/logscan_fixture.h"
 
 namespace quorvane {
 namespace {
 
+using testing_logscan::Caller;
+using testing_logscan::LogScanRun;
 using testing_msgbase::AsText;
 using testing_msgbase::BaseBuilder;
 using testing_msgbase::ReadBase;
-using testing_logscan::Caller;
-using testing_logscan::LogScanRun;
 
 constexpr char kTextFile[] = "C:\\QUORVANE.$$$";
 constexpr char kTear[] = "\r\n--- Quorvane 1.0\r\n";
@@ -35,7 +35,8 @@ MessageHeader Expected(std::string to, std::string subject, int16_t number, uint
 }
 
 std::string StoredHeader(const LogScanRun& f, size_t record) {
-  return f.memory.Contents("C:\\MSGHDR.BBS").substr(record * kMessageHeaderSize, kMessageHeaderSize);
+  return f.memory.Contents("C:\\MSGHDR.BBS")
+      .substr(record * kMessageHeaderSize, kMessageHeaderSize);
 }
 
 TEST(WrapGreetingLine, BreaksAtTheLastBlankWithin79Columns) {
@@ -49,9 +50,11 @@ TEST(WrapGreetingLine, BreaksAtTheLastBlankWithin79Columns) {
       {"blank in column 79", a78 + " " + b21, {a78, b21}},
       {"no blank in 79 columns", std::string(79, 'a') + " b", {std::string(79, 'a') + " b"}},
       {"no blank at all", std::string(100, 'x'), {std::string(100, 'x')}},
-      {"stops at a piece without blank", "aaaa " + std::string(79, 'b') + " c",
+      {"stops at a piece without blank",
+       "aaaa " + std::string(79, 'b') + " c",
        {"aaaa", std::string(79, 'b') + " c"}},
-      {"last blank, not the first", "one two " + std::string(70, 'c') + " " + b21,
+      {"last blank, not the first",
+       "one two " + std::string(70, 'c') + " " + b21,
        {"one two " + std::string(70, 'c'), b21}},
       {"three pieces", a78 + " " + a78 + " end", {a78, a78, "end"}},
       {"empty", "", {""}},
@@ -75,7 +78,8 @@ TEST_F(GreetingTest, WelcomeGoesToTheNameAsStored) {
   EXPECT_EQ(posted[0].text,
             "Dear John Doe,\r\nyou are level 20 in Oslo. $fl stays\r\nRegards, Erik\r\n" +
                 std::string(kTear));
-  EXPECT_EQ(StoredHeader(f, 0), AsText(EncodeMessageHeader(Expected("John Doe", "Welcome", 1, 0, 1))));
+  EXPECT_EQ(StoredHeader(f, 0),
+            AsText(EncodeMessageHeader(Expected("John Doe", "Welcome", 1, 0, 1))));
   EXPECT_FALSE(f.memory.Exists(kTextFile));
   EXPECT_EQ(f.memory.console(), "");
   EXPECT_EQ(f.memory.OpenHandles(), 0u);
@@ -219,14 +223,10 @@ TEST_F(GreetingTest, FailedPostIsShownAndTheTextFileErasedAllTheSame) {
 // The greetings as the log analysis sends them.
 TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
   f.PutLog({
-      "04-Dec-89 10:00  John Doe on-line",
-      "04-Dec-89 10:00  Name not in user file!",
-      "04-Dec-89 10:01  Uploaded C:\\UP\\FOO.ZIP",
-      "04-Dec-89 10:02  No Body on-line",
-      "04-Dec-89 10:02  Name not in user file!",
-      "04-Dec-89 10:03  Uploaded C:\\UP\\NOBODY.ZIP",
-      "04-Dec-89 10:04  John Doe on-line",
-      "04-Dec-89 10:04  Name not in user file!",
+      "04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!",
+      "04-Dec-89 10:01  Uploaded C:\\UP\\FOO.ZIP", "04-Dec-89 10:02  No Body on-line",
+      "04-Dec-89 10:02  Name not in user file!", "04-Dec-89 10:03  Uploaded C:\\UP\\NOBODY.ZIP",
+      "04-Dec-89 10:04  John Doe on-line", "04-Dec-89 10:04  Name not in user file!",
       "04-Dec-89 10:05  Uploaded C:\\UP\\BAR.ARC",
       "04-Dec-89 10:06  Uploaded C:\\UP\\NOBODY2.ZIP",  // in John Doe's visit
   });
@@ -239,7 +239,8 @@ TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
   EXPECT_EQ(posted[0].header.Subject, "Welcome");
   EXPECT_EQ(posted[1].header.Subject, "Welcome");
   EXPECT_EQ(posted[2].header.Subject, "Thanks");
-  EXPECT_EQ(posted[2].text, "Thanks John for FOO.ZIP, BAR.ARC, NOBODY2.ZIP.\r\n" + std::string(kTear));
+  EXPECT_EQ(posted[2].text,
+            "Thanks John for FOO.ZIP, BAR.ARC, NOBODY2.ZIP.\r\n" + std::string(kTear));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i].header.Number, i + 1);
   EXPECT_FALSE(f.memory.Exists(kTextFile));
 }
@@ -254,10 +255,9 @@ TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
     log.push_back("04-Dec-89 10:00  " + name + " on-line");
     log.push_back("04-Dec-89 10:00  Name not in user file!");
   }
-  log.insert(log.end(), {"04-Dec-89 10:10  Al Xavier on-line",
-                         "04-Dec-89 10:11  Uploaded C:\\UP\\A.ZIP",
-                         "04-Dec-89 10:12  Al X on-line",
-                         "04-Dec-89 10:13  Uploaded C:\\UP\\B.ZIP"});
+  log.insert(log.end(),
+             {"04-Dec-89 10:10  Al Xavier on-line", "04-Dec-89 10:11  Uploaded C:\\UP\\A.ZIP",
+              "04-Dec-89 10:12  Al X on-line", "04-Dec-89 10:13  Uploaded C:\\UP\\B.ZIP"});
   f.PutUsers(users);
   f.PutLog(log);
   f.memory.ClearLog();

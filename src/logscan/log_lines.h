@@ -66,7 +66,7 @@ class LogLines {
   std::vector<uint8_t> block_;
   LineBreakMap breaks_;
   size_t size_ = 0;
-  bool ended_ = false;   // end of file, end mark or read error
+  bool ended_ = false;  // end of file, end mark or read error
   std::string carried_;
 };
 
@@ -87,8 +87,8 @@ void LogLines::ForEach(OnLine&& on_line) {
         if (stop < start) continue;  // the LF of a CR LF split between blocks
         const uint8_t end_byte = data[stop];
         // The CR of a CR LF is no part of the line.
-        const size_t text_end = end_byte == '\n' && stop > start && data[stop - 1] == '\r'
-                                    ? stop - 1 : stop;
+        const size_t text_end =
+            end_byte == '\n' && stop > start && data[stop - 1] == '\r' ? stop - 1 : stop;
         if (carrying) {
           Carry(data + start, data + text_end);
           carrying = false;

@@ -338,7 +338,8 @@ void ExamineEvent(std::string_view event, std::string_view next1, std::string_vi
 }
 
 void ReportFindings(RunContext& run, const LogFindings& f) {
-  ReportLine(run, "I have found " + std::to_string(f.CallCount) + Plural(f.CallCount, " call") + ".");
+  ReportLine(run,
+             "I have found " + std::to_string(f.CallCount) + Plural(f.CallCount, " call") + ".");
   ReportLine(run, "");
   const int new_count = static_cast<int>(f.NewCallers.size());
   std::string found = "I found " + std::to_string(new_count) + Plural(new_count, " New user");
@@ -360,9 +361,8 @@ void ReportFindings(RunContext& run, const LogFindings& f) {
     return;
   }
   const int upload_count = static_cast<int>(f.UploadEntries.size());
-  ReportLine(run, "There are " + std::to_string(upload_count) +
-                      Plural(upload_count, " new file") + ", and " +
-                      (upload_count == 1 ? "it is" : "they are") + " :");
+  ReportLine(run, "There are " + std::to_string(upload_count) + Plural(upload_count, " new file") +
+                      ", and " + (upload_count == 1 ? "it is" : "they are") + " :");
   ReportLine(run, "");
   for (const std::string& entry : f.UploadEntries) ReportLine(run, entry);
   ReportLine(run, "");

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
 #include "logscan/testing/logscan_fixture.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 namespace {
@@ -80,8 +80,7 @@ struct Analysed {
   std::string last_stamp;
 };
 
-Analysed Analyse(const std::vector<std::string>& log,
-                 std::string last_stamp = kDefaultLogStamp) {
+Analysed Analyse(const std::vector<std::string>& log, std::string last_stamp = kDefaultLogStamp) {
   LogScanRun f;
   f.PutLog(log);
   f.run.run_state.LastLogStamp = last_stamp;
@@ -106,10 +105,10 @@ TEST(AnalyseSystemLog, CountsCallsNewCallersAndUploads) {
       At(4, "Name not in user file!"),
       At(4, "Asking for a password"),
       At(5, "Uploading C:\\UP\\FILE.TAR.GZ"),
-      At(6, "Upload C:\\UP\\NOT.ZIP"),            // neither UPLOAD
-      At(6, "Uploads C:\\UP\\NOT.ARC"),           // nor UPLOADS
-      At(7, "Zorro on-line at 2400 baud"),      // one word: no log-on
-      At(8, "Uploaded C:\\UP\\ZORRO.ZIP"),        // credited to Bob Brown
+      At(6, "Upload C:\\UP\\NOT.ZIP"),             // neither UPLOAD
+      At(6, "Uploads C:\\UP\\NOT.ARC"),            // nor UPLOADS
+      At(7, "Zorro on-line at 2400 baud"),         // one word: no log-on
+      At(8, "Uploaded C:\\UP\\ZORRO.ZIP"),         // credited to Bob Brown
       At(9, "Jan van Dijk on-line at 2400 baud"),  // three words: no log-on
       At(10, "Uploaded C:\\UP\\Dijk.arj"),
   });
@@ -182,11 +181,10 @@ TEST(AnalyseSystemLog, NothingNewReportsZeroAndKeepsTheStamp) {
 TEST(AnalyseSystemLog, SkipsUpToAndIncludingTheStampedMinute) {
   Analysed a = Analyse(
       {
-          At(3, "Ann Smith on-line"),
-          Stamped("not a stamp", "Bob Brown on-line"),
-          At(5, "Cid Cole on-line"),   // same minute as the stamp: passed over
-          At(6, "Dan Dow on-line"),    // the new part starts here
-          At(2, "Eve Eng on-line"),    // an earlier stamp inside the new part counts
+          At(3, "Ann Smith on-line"), Stamped("not a stamp", "Bob Brown on-line"),
+          At(5, "Cid Cole on-line"),  // same minute as the stamp: passed over
+          At(6, "Dan Dow on-line"),   // the new part starts here
+          At(2, "Eve Eng on-line"),   // an earlier stamp inside the new part counts
           Stamped("garbage line", "Fay Fox on-line"),  // key 0 inside it counts too
       },
       "04-DEC-89 10:05");
@@ -209,10 +207,14 @@ TEST(AnalyseSystemLog, ALastLineWithoutADateKeepsTheStampOfTheLineBefore) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"empty last line", {At(0, "Ann Smith on-line"), At(1, "Ann Smith off-line"), ""},
-       kDefaultLogStamp, "04-Dec-89 10:01"},
-      {"line of stars", {At(2, "Ann Smith on-line"), "**************************"},
-       kDefaultLogStamp, "04-Dec-89 10:02"},
+      {"empty last line",
+       {At(0, "Ann Smith on-line"), At(1, "Ann Smith off-line"), ""},
+       kDefaultLogStamp,
+       "04-Dec-89 10:01"},
+      {"line of stars",
+       {At(2, "Ann Smith on-line"), "**************************"},
+       kDefaultLogStamp,
+       "04-Dec-89 10:02"},
       {"no dated line at all", {"", "*****"}, "03-DEC-89 23:59", "03-DEC-89 23:59"},
       {"no dated line, first run", {"", "*****"}, kDefaultLogStamp, kDefaultLogStamp},
   };

@@ -40,7 +40,9 @@ TEST(ExpandMacros, ReplacesEachMacroInItsOrder) {
       {"$uuk Kb", "John Doe", &big_kb, "-25536 Kb"},
       {"$fl and $U $S $", "John Doe", &john, "$fl and $U $S $"},
       // A city of "$uc" is not expanded again by "$uc", but "$u" still applies.
-      {"$uc$uc", "John Doe", &city_macro, "John Doec" "John Doec"},
+      {"$uc$uc", "John Doe", &city_macro,
+       "John Doec"
+       "John Doec"},
       {"From $uc", "John Doe", &city_sysop, "From near Erik Hansen"},
       {"$u$u", "$u", &john, "$u$u"},
   };

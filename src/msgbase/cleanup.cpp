@@ -107,8 +107,8 @@ void WriteMarked(Dos& dos, RecordFile& headers, std::span<const uint8_t> chunk, 
     uint32_t from = marked[--k], to = from;
     while (k > 0 && marked[k - 1] - to <= kRunGapHeaders) to = marked[--k];
     dos.Seek(headers, first + from);
-    dos.WriteBlock(headers, chunk.subspan(from * kMessageHeaderSize,
-                                          (to - from + 1) * kMessageHeaderSize));
+    dos.WriteBlock(headers,
+                   chunk.subspan(from * kMessageHeaderSize, (to - from + 1) * kMessageHeaderSize));
   }
 }
 
@@ -167,8 +167,9 @@ void MarkIndexEntries(Dos& dos, RecordFile& index, const std::vector<Deletion>& 
       run_from = d.Record;
     }
     run_to = std::max<uint64_t>(run_to, d.Record + 1);
-    EncodeIndexEntry({kDeletedNumber, d.Board},
-                     std::span(entries).subspan(d.Record * kIndexEntrySize).first<kIndexEntrySize>());
+    EncodeIndexEntry(
+        {kDeletedNumber, d.Board},
+        std::span(entries).subspan(d.Record * kIndexEntrySize).first<kIndexEntrySize>());
   });
   write_run();
 }
@@ -385,8 +386,8 @@ void CleanMessageBase(RunContext& run) {
   if (!written) {
     // Marks without the counters that count them would leave the base wrong.
     dos.AbandonUnit();
-    std::string line = std::string("COULD NOT WRITE ") + kMsgInfoFile +
-                       ": NOTHING OF THIS STEP WAS CHANGED";
+    std::string line =
+        std::string("COULD NOT WRITE ") + kMsgInfoFile + ": NOTHING OF THIS STEP WAS CHANGED";
     dos.ConsoleLine(line);
     ReportLine(run, line);
     return;

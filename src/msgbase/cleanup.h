@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 
@@ -25,10 +25,10 @@ class TearLineScanner {
  private:
   void AddToLine(uint8_t c);
 
-  size_t line_length_ = 0;     // characters of the line so far, counted up to 12
+  size_t line_length_ = 0;  // characters of the line so far, counted up to 12
   bool prefix_matches_ = true;
   bool after_cr_ = false;
-  size_t held_soft_crs_ = 0;   // dropped if a CR follows, else part of the line
+  size_t held_soft_crs_ = 0;  // dropped if a CR follows, else part of the line
   bool found_ = false;
 };
 

@@ -18,9 +18,9 @@ namespace {
 using testing_msgbase::AfterDeleting;
 using testing_msgbase::BaseBuilder;
 using testing_msgbase::BaseBytes;
-using testing_msgbase::TestMessage;
 using testing_msgbase::Path;
 using testing_msgbase::ReadBase;
+using testing_msgbase::TestMessage;
 
 constexpr char kReport[] = "C:\\REPORT.TXT";
 const std::string kTear = "--- Quorvane 1.0\r\n";
@@ -112,11 +112,11 @@ struct SampleBase {
     Add({2, kPrivateBit, "12-04-89", "B", {"Welcome\r\n" + kTear}});         // not received
     Add({1, received, "12-04-89", "C", {kTear}});                            // other board
     Add({2, received, "12-04-89", "D", {"Split line\r", "\n" + kTear}}, true);
-    Add({2, received, "12-04-89", "E", {" " + kTear}});                      // blank in front
-    Add({3, 0, "02-12-90", "F", {"old\r\n"}}, true);                         // before the cut-off
+    Add({2, received, "12-04-89", "E", {" " + kTear}});  // blank in front
+    Add({3, 0, "02-12-90", "F", {"old\r\n"}}, true);     // before the cut-off
     Add({3, 0, "02-13-90", "G", {"cut-off day\r\n"}});
-    Add({3, 0, "12-31-88", "H", {}});                                        // 2088
-    Add({3, 0, "01-01-89", "I", {}}, true);                                  // 1989
+    Add({3, 0, "12-31-88", "H", {}});        // 2088
+    Add({3, 0, "01-01-89", "I", {}}, true);  // 1989
     // Board 4: twelve kept messages, two taken by age, one deleted before.
     for (int i = 0; i < 15; ++i) {
       if (i == 1 || i == 5) {
@@ -127,7 +127,7 @@ struct SampleBase {
         Add({4, 0, "03-01-90", "Kept", {}});
       }
     }
-    Add({0, received, "01-01-89", "Board 0", {kTear}});     // outside 1-200: never touched
+    Add({0, received, "01-01-89", "Board 0", {kTear}});  // outside 1-200: never touched
     Add({201, received, "01-01-89", "Board 201", {kTear}});
     Add({2, received, "12-04-89", "J", {std::string(250, 'x') + "\x8d", "\r\n" + kTear}}, true);
     // Rule 3 takes the first two kept messages of board 4 in file order.
@@ -165,8 +165,9 @@ TEST(CleanMessageBase, DeletesByTheThreeRulesAndMarksOnly) {
   ASSERT_EQ(sample.deleted, (std::vector<uint32_t>{0, 3, 5, 8, 10, 14, 26, 9, 11}));
   EXPECT_EQ(ReadBase(memory), AfterDeleting(before, sample.deleted));
   // Each progress number is that of the header read before: first the file's last.
-  EXPECT_EQ(memory.console(), kOpening + "Analysing contents of message-base\n"
-                                         "Updating message base.\n" +
+  EXPECT_EQ(memory.console(), kOpening +
+                                  "Analysing contents of message-base\n"
+                                  "Updating message base.\n" +
                                   Progress({27, 1, 4, 6, 9, 11, 15, 27, 10}));
   EXPECT_EQ(report, "9 messages deleted from message base\r\n");
   EXPECT_EQ(memory.OpenHandles(), 0u);
@@ -183,8 +184,9 @@ TEST(CleanMessageBase, ProgressShowsNumbersInFiveColumnsOrAsWideAsNeeded) {
   MemoryPlatform memory;
   builder.Install(memory);
   cleaner.Run(memory);
-  EXPECT_EQ(memory.console(), kOpening + "Analysing contents of message-base\n"
-                                         "Updating message base.\n" +
+  EXPECT_EQ(memory.console(), kOpening +
+                                  "Analysing contents of message-base\n"
+                                  "Updating message base.\n" +
                                   Progress({1, 32766, 32767, -32768, -1, 0}));
 }
 
@@ -217,12 +219,27 @@ TEST(CleanMessageBase, KillByAgeComparesTheDateTextWithTheCutoffAsTexts) {
   using namespace std::string_literals;
   // Damaged dates too: short, with a zero byte, with bytes above 127.
   const std::string dates[] = {
-      "12-31-88", "01-01-89", "02-12-90", "02-13-90", "02-14-90", "",           "1",
-      "02-13-9",  "02-1",     "02-\0" "3-90"s, "\xe9\xe9-01-90", "ab-cd-ef", "02-13-90",
+      "12-31-88",
+      "01-01-89",
+      "02-12-90",
+      "02-13-90",
+      "02-14-90",
+      "",
+      "1",
+      "02-13-9",
+      "02-1",
+      "02-\0"
+      "3-90"s,
+      "\xe9\xe9-01-90",
+      "ab-cd-ef",
+      "02-13-90",
   };
   // A cut-off of eight digits, a shorter one and one holding a zero byte.
-  const std::map<int, std::string> cutoffs = {
-      {3, "19900213"}, {4, "1990021"}, {5, "1990\0" "213"s}};
+  const std::map<int, std::string> cutoffs = {{3, "19900213"},
+                                              {4, "1990021"},
+                                              {5,
+                                               "1990\0"
+                                               "213"s}};
   BaseBuilder builder;
   Cleaner cleaner;
   std::vector<uint32_t> want;
@@ -403,7 +420,8 @@ TEST(CleanMessageBase, ReadFailureLeavesTheBaseAsItWasOrDoesTheWholeJob) {
       // The read of old bytes for the journal failed: nothing was written,
       // and the console and the report say which file.
       ++left_alone;
-      EXPECT_TRUE(console.ends_with(": NOTHING OF THIS STEP WAS CHANGED\n")) << n << ": " << console;
+      EXPECT_TRUE(console.ends_with(": NOTHING OF THIS STEP WAS CHANGED\n"))
+          << n << ": " << console;
       EXPECT_TRUE(memory.Contents(kReport).find("COULD NOT WRITE C:\\MSG") != std::string::npos)
           << n;
     } else if (got == before) {

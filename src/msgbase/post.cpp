@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

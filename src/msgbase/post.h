@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "run/run_context.h"
 #include "msgbase/records.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

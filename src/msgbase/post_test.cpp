@@ -48,9 +48,8 @@ std::string Block(const std::string& text) {
 BaseBytes AfterPosting(const BaseBuilder& builder, MessageHeader h,
                        const std::vector<std::string>& blocks) {
   BaseBytes want = builder.Bytes();
-  MessageInfo info = DecodeMessageInfo(
-      std::span<const uint8_t, kMessageInfoSize>(
-          reinterpret_cast<const uint8_t*>(want[kMsgInfoFile].data()), kMessageInfoSize));
+  MessageInfo info = DecodeMessageInfo(std::span<const uint8_t, kMessageInfoSize>(
+      reinterpret_cast<const uint8_t*>(want[kMsgInfoFile].data()), kMessageInfoSize));
   ++info.HighestNumber;
   ++info.TotalActive;
   if (IsBoard(h.Board)) ++info.BoardActive[h.Board - 1];
@@ -58,8 +57,8 @@ BaseBytes AfterPosting(const BaseBuilder& builder, MessageHeader h,
   h.FirstBlock = static_cast<uint16_t>(want[kMsgTxtFile].size() / 256);
   h.BlockCount = static_cast<int16_t>(blocks.size());
   want[kMsgInfoFile] = AsText(EncodeMessageInfo(info));
-  want[kMsgToIdxFile] += static_cast<char>(h.ToName.size()) + h.ToName +
-                         std::string(35 - h.ToName.size(), '\0');
+  want[kMsgToIdxFile] +=
+      static_cast<char>(h.ToName.size()) + h.ToName + std::string(35 - h.ToName.size(), '\0');
   want[kMsgIdxFile] += std::string{static_cast<char>(h.Number & 0xFF),
                                    static_cast<char>(h.Number >> 8), static_cast<char>(h.Board)};
   for (const std::string& b : blocks) want[kMsgTxtFile] += Block(b);
@@ -94,14 +93,20 @@ TEST(PostMessage, StoresLinesInBlocksOf255WithCrLf) {
       {"no final line end", "Hello", {"Hello\r\n"}},
       {"empty line", "\r\n", {"\r\n"}},
       {"LF line ends", "a\nb\n", {"a\r\nb\r\n"}},
-      {"253 characters fill one block", std::string(253, 'a') + "\r\n",
+      {"253 characters fill one block",
+       std::string(253, 'a') + "\r\n",
        {std::string(253, 'a') + "\r\n"}},
       {"254 characters: the LF goes alone", a254 + "\r\n", {a254 + "\r", "\n"}},
-      {"300 characters are cut to 255", std::string(300, 'a') + "\r\n",
+      {"300 characters are cut to 255",
+       std::string(300, 'a') + "\r\n",
        {std::string(255, 'a'), "\r\n"}},
-      {"a line runs across blocks", std::string(200, 'a') + "\r\n" + std::string(100, 'b') + "\r\n",
+      {"a line runs across blocks",
+       std::string(200, 'a') + "\r\n" + std::string(100, 'b') + "\r\n",
        {std::string(200, 'a') + "\r\n" + std::string(53, 'b'), std::string(47, 'b') + "\r\n"}},
-      {"Ctrl-Z ends the text", "a\r\n\x1a" "b\r\n", {"a\r\n"}},
+      {"Ctrl-Z ends the text",
+       "a\r\n\x1a"
+       "b\r\n",
+       {"a\r\n"}},
   };
   for (const Case& c : cases) {
     BaseBuilder base = ExistingBase();
@@ -155,21 +160,20 @@ TEST(PostMessage, TwoPostsGetConsecutiveNumbersAndBlocks) {
   EXPECT_EQ(second.BlockCount, 1);
 
   BaseBuilder expected = ExistingBase();
-  expected.Add({5, kPrivateBit, "12-04-89", "John Doe",
-                {std::string(255, 'a'), "\r\nend\r\n"}});
+  expected.Add({5, kPrivateBit, "12-04-89", "John Doe", {std::string(255, 'a'), "\r\nend\r\n"}});
   expected.Add({5, kPrivateBit, "12-04-89", "John Doe", {"second\r\n"}});
   BaseBytes want = expected.Bytes();
   // The builder's headers differ from posted ones in the texts it invents.
-  want[kMsgHdrFile] = ExistingBase().Bytes()[kMsgHdrFile] +
-                      AsText(EncodeMessageHeader(first)) + AsText(EncodeMessageHeader(second));
+  want[kMsgHdrFile] = ExistingBase().Bytes()[kMsgHdrFile] + AsText(EncodeMessageHeader(first)) +
+                      AsText(EncodeMessageHeader(second));
   EXPECT_EQ(ReadBase(poster.memory), want);
 }
 
 TEST(PostMessage, MissingOrUnusableFileChangesNothing) {
   struct Case {
     const char* name;
-    const char* file;      // removed, or cut to...
-    size_t keep_bytes;     // ...this many bytes when not npos
+    const char* file;   // removed, or cut to...
+    size_t keep_bytes;  // ...this many bytes when not npos
   } cases[] = {
       {"no MSGINFO.BBS", kMsgInfoFile, std::string::npos},
       {"no MSGTOIDX.BBS", kMsgToIdxFile, std::string::npos},

@@ -24,13 +24,13 @@ constexpr size_t kDestinationZoneAt = 20;  // uint8
 constexpr size_t kOriginZoneAt = 21;       // uint8
 constexpr size_t kCostAt = 22;
 constexpr size_t kAttributesAt = kHeaderAttributesAt;
-constexpr size_t kNetAttributesAt = 25;    // uint8
+constexpr size_t kNetAttributesAt = 25;  // uint8
 constexpr size_t kBoardAt = kHeaderBoardAt;
-constexpr size_t kPostedTimeAt = 27;       // text 5
+constexpr size_t kPostedTimeAt = 27;  // text 5
 constexpr size_t kPostedDateAt = kHeaderPostedDateAt;
-constexpr size_t kToNameAt = 42;           // text 35
-constexpr size_t kFromNameAt = 78;         // text 35
-constexpr size_t kSubjectAt = 114;         // text 72
+constexpr size_t kToNameAt = 42;    // text 35
+constexpr size_t kFromNameAt = 78;  // text 35
+constexpr size_t kSubjectAt = 114;  // text 72
 constexpr size_t kPostedTimeWidth = 5;
 constexpr size_t kPostedDateWidth = kHeaderPostedDateWidth;
 constexpr size_t kNameWidth = 35;
@@ -194,9 +194,9 @@ std::string PostedDateText(std::string_view posted_date) {
   // Built in place: the cleanup turns every header's date.
   char text[8];
   size_t length = 0;
-  for (std::string_view piece : {year < std::string_view("89") ? std::string_view("20")
-                                                               : std::string_view("19"),
-                                 year, month, day}) {
+  for (std::string_view piece :
+       {year < std::string_view("89") ? std::string_view("20") : std::string_view("19"), year,
+        month, day}) {
     for (char c : piece) text[length++] = c;
   }
   return std::string(text, length);

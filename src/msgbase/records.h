@@ -56,7 +56,7 @@ struct MessageHeader {
   int16_t PreviousReply = 0;
   int16_t NextReply = 0;
   int16_t TimesRead = 0;
-  uint16_t FirstBlock = 0;   // record number in MSGTXT.BBS of the first text block
+  uint16_t FirstBlock = 0;  // record number in MSGTXT.BBS of the first text block
   int16_t BlockCount = 0;
   int16_t DestinationNet = 0;
   int16_t DestinationNode = 0;
@@ -67,12 +67,12 @@ struct MessageHeader {
   int16_t Cost = 0;
   uint8_t Attributes = 0;
   uint8_t NetAttributes = 0;
-  uint8_t Board = 0;         // 1-200 in a sound base
-  std::string PostedTime;    // HH:MM, 5
-  std::string PostedDate;    // MM-DD-YY, 8
-  std::string ToName;        // 35
-  std::string FromName;      // 35
-  std::string Subject;       // 72
+  uint8_t Board = 0;       // 1-200 in a sound base
+  std::string PostedTime;  // HH:MM, 5
+  std::string PostedDate;  // MM-DD-YY, 8
+  std::string ToName;      // 35
+  std::string FromName;    // 35
+  std::string Subject;     // 72
 };
 
 // MSGTXT.BBS: a length byte and 255 character positions; only the first
@@ -101,12 +101,12 @@ struct MessageInfo {
 };
 
 // Offsets in MSGHDR.BBS of the summary's fields; records.cpp has the rest.
-inline constexpr size_t kHeaderNumberAt = 0;        // int16
-inline constexpr size_t kHeaderFirstBlockAt = 8;    // uint16
-inline constexpr size_t kHeaderBlockCountAt = 10;   // int16
-inline constexpr size_t kHeaderAttributesAt = 24;   // uint8
-inline constexpr size_t kHeaderBoardAt = 26;        // uint8
-inline constexpr size_t kHeaderPostedDateAt = 33;   // text 8
+inline constexpr size_t kHeaderNumberAt = 0;       // int16
+inline constexpr size_t kHeaderFirstBlockAt = 8;   // uint16
+inline constexpr size_t kHeaderBlockCountAt = 10;  // int16
+inline constexpr size_t kHeaderAttributesAt = 24;  // uint8
+inline constexpr size_t kHeaderBoardAt = 26;       // uint8
+inline constexpr size_t kHeaderPostedDateAt = 33;  // text 8
 inline constexpr size_t kHeaderPostedDateWidth = 8;
 
 // The header fields that a pass over the whole base looks at; decoding them
@@ -140,8 +140,7 @@ void MarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes);
 void UnmarkHeaderDeleted(std::span<uint8_t, kMessageHeaderSize> bytes);
 // Writes every field over bytes; the filler behind the texts is kept, so a
 // record read, changed and written back differs only in the changed fields.
-void EncodeMessageHeader(const MessageHeader& header,
-                         std::span<uint8_t, kMessageHeaderSize> bytes);
+void EncodeMessageHeader(const MessageHeader& header, std::span<uint8_t, kMessageHeaderSize> bytes);
 // The record a cleared buffer gives: zero filler.
 MessageHeaderBytes EncodeMessageHeader(const MessageHeader& header);
 

@@ -41,12 +41,37 @@ MessageHeader SampleHeader() {
 }
 
 // The sample header as the BBS stores it, field by field.
-const std::string kSampleHeaderBytes =
-    std::string("\x34\x12" "\x02\x00" "\x03\x00" "\x04\x00" "\xfe\xff" "\x06\x00"
-                "\x07\x00" "\x08\x00" "\x09\x00" "\x0a\x00" "\x0b" "\x0c" "\xfe\xff"
-                "\x18" "\x80" "\xc8", 27) +
-    "\x05" "23:59" + "\x08" "12-31-88" + "\x02" "Al" + std::string(33, '\0') +
-    "\x05" "Sysop" + std::string(30, '\0') + "\x02" "Hi" + std::string(70, '\0');
+const std::string kSampleHeaderBytes = std::string(
+                                           "\x34\x12"
+                                           "\x02\x00"
+                                           "\x03\x00"
+                                           "\x04\x00"
+                                           "\xfe\xff"
+                                           "\x06\x00"
+                                           "\x07\x00"
+                                           "\x08\x00"
+                                           "\x09\x00"
+                                           "\x0a\x00"
+                                           "\x0b"
+                                           "\x0c"
+                                           "\xfe\xff"
+                                           "\x18"
+                                           "\x80"
+                                           "\xc8",
+                                           27) +
+                                       "\x05"
+                                       "23:59" +
+                                       "\x08"
+                                       "12-31-88" +
+                                       "\x02"
+                                       "Al" +
+                                       std::string(33, '\0') +
+                                       "\x05"
+                                       "Sysop" +
+                                       std::string(30, '\0') +
+                                       "\x02"
+                                       "Hi" +
+                                       std::string(70, '\0');
 
 TEST(MessageRecords, HeaderHasTheStoredLayout) {
   ASSERT_EQ(kSampleHeaderBytes.size(), kMessageHeaderSize);
@@ -110,7 +135,10 @@ TEST(MessageRecords, SmallRecordsHaveTheStoredLayout) {
   EXPECT_EQ(e.Number, -1);
   EXPECT_EQ(e.Board, 7);
 
-  std::string to = "\x08" "John Doe" + std::string(27, '\0');
+  std::string to =
+      "\x08"
+      "John Doe" +
+      std::string(27, '\0');
   EXPECT_EQ(AsText(EncodeToIndexEntry({"John Doe"})), to);
   EXPECT_EQ(DecodeToIndexEntry(Fixed<36>(to)).ToName, "John Doe");
   // The entry is the header's ToName field, byte for byte.
@@ -120,9 +148,15 @@ TEST(MessageRecords, SmallRecordsHaveTheStoredLayout) {
 
 TEST(MessageRecords, TextBlockHoldsLengthAndCharacters) {
   TextBlockBytes bytes = EncodeTextBlock({"ab\r\n"});
-  EXPECT_EQ(AsText(bytes), "\x04" "ab\r\n" + std::string(251, '\0'));
+  EXPECT_EQ(AsText(bytes),
+            "\x04"
+            "ab\r\n" +
+                std::string(251, '\0'));
   // Only length characters are text; the rest is left over from earlier use.
-  std::string stored = "\x02" "abcdef" + std::string(249, 'x');
+  std::string stored =
+      "\x02"
+      "abcdef" +
+      std::string(249, 'x');
   EXPECT_EQ(DecodeTextBlock(Fixed<256>(stored)).Text, "ab");
   std::string full(1, '\xff');
   full += std::string(255, 'q');
@@ -134,8 +168,8 @@ TEST(MessageRecords, MessageInfoHasTheStoredLayout) {
   info.LowestNumber = 1;
   info.HighestNumber = 0x7FFF;
   info.TotalActive = 3;
-  info.BoardActive[0] = 2;      // board 1
-  info.BoardActive[199] = -1;   // board 200
+  info.BoardActive[0] = 2;     // board 1
+  info.BoardActive[199] = -1;  // board 200
   std::string want = std::string("\x01\x00\xff\x7f\x03\x00\x02\x00", 8) + std::string(396, '\0') +
                      std::string("\xff\xff", 2);
   MessageInfoBytes bytes = EncodeMessageInfo(info);
@@ -151,8 +185,12 @@ TEST(MessageRecords, PostedDateTurnsIntoDateTextAroundThe89Pivot) {
     const char* posted;
     const char* want;
   } cases[] = {
-      {"12-31-88", "20881231"}, {"01-01-89", "19890101"}, {"02-13-90", "19900213"},
-      {"06-15-00", "20000615"}, {"07-04-99", "19990704"}, {"03-01-9", "1990301"},
+      {"12-31-88", "20881231"},
+      {"01-01-89", "19890101"},
+      {"02-13-90", "19900213"},
+      {"06-15-00", "20000615"},
+      {"07-04-99", "19990704"},
+      {"03-01-9", "1990301"},
       {"", "20"},
   };
   for (const Case& c : cases) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/run_context.h"
 #include "netmail/netmail.h"
+#include "netmail/outbound.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
-#include "netmail/outbound.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 #include "util/dates.h"
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
-#include "msgbase/testing/base_fixture.h"
 #include "msgbase/rescan.h"
+#include "msgbase/testing/base_fixture.h"
 #include "netmail/netmail.h"
 #include "netmail/testing/crashmail_sandbox.h"
 #include "platform/dos.h"
 #include "platform/host_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -38,7 +38,8 @@ class RescanCrashmailTest : public testing_netmail::CrashmailSandbox {
   void SetUp() override {
     MakeSandbox("rescan packet interoperability checks", {"bbs/out", "echo"});
     if (IsSkipped()) return;
-    WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() + "/echo\"\n"
+    WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() +
+               "/echo\"\n"
                "EXPORT %2:2/5\n");
   }
 
@@ -151,7 +152,8 @@ TEST_F(RescanCrashmailTest, TwoRequestsInOnePacketAreTossedWhole) {
 // takes the packet, and one without it is refused.
 TEST_F(RescanCrashmailTest, PacketPasswordInCapitalsPassesALowerCaseLinkPassword) {
   node_password_ = "secret";
-  WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() + "/echo\"\n"
+  WritePrefs("AREA \"FILES_ECHO\" 2:2/9 MSG \"" + root_.string() +
+             "/echo\"\n"
              "EXPORT %2:2/5\n");
   BaseBuilder base;
   base.Add({.board = 1, .blocks = {"rescanned\r\n"}});

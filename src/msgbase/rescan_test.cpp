@@ -15,9 +15,9 @@ namespace quorvane {
 namespace {
 
 using testing_msgbase::BaseBuilder;
+using testing_msgbase::TestMessage;
 using testing_netmail::PutWord;
 using testing_netmail::TakeZeroText;
-using testing_msgbase::TestMessage;
 using testing_netmail::WordAt;
 
 constexpr char kPacket[] = "C:\\OUT\\00020009.OUT";  // the requester 2/9

@@ -12,7 +12,7 @@ namespace quorvane {
 
 struct RunContext;
 
-inline constexpr int kBusyLooks = 61;               // one look every half second for 30 s
+inline constexpr int kBusyLooks = 61;  // one look every half second for 30 s
 inline constexpr uint32_t kBusyLookEveryMs = 500;
 inline constexpr int64_t kStaleBusySeconds = 3600;  // older: left by a program that died
 

@@ -18,8 +18,8 @@ constexpr char kFlag[] = "C:\\OUT\\00020009.bsy";
 // The other program lets go of its flag at its nth look-again.
 class ReleasingPlatform : public FaultPlatform {
  public:
-  ReleasingPlatform(MemoryPlatform& inner, int release_at) : FaultPlatform(inner), inner_(inner),
-                                                            release_at_(release_at) {}
+  ReleasingPlatform(MemoryPlatform& inner, int release_at)
+      : FaultPlatform(inner), inner_(inner), release_at_(release_at) {}
   void Sleep(uint32_t milliseconds) override {
     FaultPlatform::Sleep(milliseconds);
     if (++sleeps_ == release_at_) inner_.Erase(kFlag);
@@ -66,11 +66,11 @@ TEST_F(BusyFlagTest, FreeFlagIsTakenInLowerCaseAndRemovedAfter) {
 TEST_F(BusyFlagTest, FlagHeldByAnotherProgram) {
   struct Case {
     const char* what;
-    const char* name;   // the other program's flag
+    const char* name;  // the other program's flag
     uint32_t stamp;
     bool taken;
-    int sleeps;         // half seconds waited
-    bool flag_after;    // a flag is there after ours is gone
+    int sleeps;       // half seconds waited
+    bool flag_after;  // a flag is there after ours is gone
   };
   const Case cases[] = {
       {"held throughout: 30 s, then left", "C:\\OUT\\00020009.bsy", At(11, 59, 0), false, 60, true},
@@ -94,8 +94,8 @@ TEST_F(BusyFlagTest, FlagHeldByAnotherProgram) {
       NodeBusyFlag flag(run, 2, 9);
       EXPECT_EQ(flag.taken(), c.taken) << c.what;
     }
-    const int sleeps = static_cast<int>(std::count(fresh.log().begin(), fresh.log().end(),
-                                                   std::string("sleep 500")));
+    const int sleeps = static_cast<int>(
+        std::count(fresh.log().begin(), fresh.log().end(), std::string("sleep 500")));
     EXPECT_EQ(sleeps, c.sleeps) << c.what;
     EXPECT_EQ(fresh.Exists(c.name), c.flag_after) << c.what;
     // The other program's flag is never removed while it is fresh.

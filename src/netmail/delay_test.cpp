@@ -41,11 +41,17 @@ class ScriptedTicks : public MemoryPlatform {
 };
 
 TEST(DelayTest, CountsRunsPerTick) {
-  struct Case { uint32_t reads_per_tick; int16_t want; };
+  struct Case {
+    uint32_t reads_per_tick;
+    int16_t want;
+  };
   // One tick spans reads_per_tick reads, and the counter is read after
   // every 16 runs, so a tick holds 16 runs per read.
-  const Case cases[] = {{1, 16}, {101, 1616}, {2047, 32752},
-                        {2048, 32767}, {4000, 32767},  // more than a count can hold
+  const Case cases[] = {{1, 16},
+                        {101, 1616},
+                        {2047, 32752},
+                        {2048, 32767},
+                        {4000, 32767},                 // more than a count can hold
                         {5000, kFallbackDelayCount}};  // so slow it is taken as stopped
   for (const Case& c : cases) {
     ScriptedTicks platform(c.reads_per_tick);
@@ -78,7 +84,10 @@ TEST(DelayTest, KeepsTheLongerOfTwoRoundsInARow) {
   // must not lower the count. The tick before the rounds only starts them,
   // the one after them is never looked at. Runs per tick: 16 per read, so a
   // round of 80 reads gives 320.
-  struct Case { std::vector<uint32_t> lengths; int16_t want; };
+  struct Case {
+    std::vector<uint32_t> lengths;
+    int16_t want;
+  };
   const Case cases[] = {{{5, 20, 20, 5, 20, 20, 20, 20, 20, 1}, 320},
                         {{5, 20, 20, 20, 20, 20, 5, 20, 20, 1}, 320},
                         {{5, 10, 10, 10, 10, 10, 10, 10, 11, 1}, 164}};
@@ -90,7 +99,10 @@ TEST(DelayTest, KeepsTheLongerOfTwoRoundsInARow) {
 }
 
 TEST(DelayTest, FrozenClockFallsBack) {
-  struct Case { const char* what; uint32_t reads_per_tick, freeze_after; };
+  struct Case {
+    const char* what;
+    uint32_t reads_per_tick, freeze_after;
+  };
   const Case cases[] = {{"never ticks", 10, 0}, {"ticks once, then stops", 10, 15}};
   for (const Case& c : cases) {
     ScriptedTicks platform(c.reads_per_tick, c.freeze_after);

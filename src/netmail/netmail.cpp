@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 #include "util/coding.h"
 
 namespace quorvane {
@@ -97,8 +97,7 @@ bool AppendNetmailLine(NetmailMessage* msg, std::string_view line) {
   return true;
 }
 
-void DecodeNetmailHeader(std::span<const uint8_t, kNetmailHeaderSize> bytes,
-                         NetmailMessage* msg) {
+void DecodeNetmailHeader(std::span<const uint8_t, kNetmailHeaderSize> bytes, NetmailMessage* msg) {
   const uint8_t* p = bytes.data();
   msg->FromName = DecodeZeroText(p + kFromNameOffset, kNameColumn, kNetmailNameWidth);
   msg->ToName = DecodeZeroText(p + kToNameOffset, kNameColumn, kNetmailNameWidth);
@@ -169,9 +168,8 @@ void ReadNetmail(RunContext& run, std::string_view file_name, NetmailMessage* ms
     return;
   }
 
-  DecodeNetmailHeader(std::span<const uint8_t, kNetmailHeaderSize>(bytes.data(),
-                                                                    kNetmailHeaderSize),
-                      msg);
+  DecodeNetmailHeader(
+      std::span<const uint8_t, kNetmailHeaderSize>(bytes.data(), kNetmailHeaderSize), msg);
   std::span<const uint8_t> text(bytes.begin() + kNetmailHeaderSize, bytes.end());
   text = text.first(std::find(text.begin(), text.end(), 0) - text.begin());
   if (!CutIntoLines(text, msg)) {

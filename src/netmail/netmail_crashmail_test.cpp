@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "netmail/netmail_name.h"
 #include "netmail/stamps.h"
@@ -22,6 +21,7 @@
 #include "netmail/testing/packet_bytes.h"
 #include "platform/dos.h"
 #include "platform/host_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -108,11 +108,9 @@ TEST_F(NetmailCrashmailTest, TossedNetmailIsReadWhole) {
   EXPECT_NE(msg.Attributes & kPrivateBit, 0) << msg.Attributes;
   EXPECT_EQ(msg.Attributes & NetReceivedBit, 0) << msg.Attributes;  // still a request
   const std::vector<std::string> want = {
-      "+FILES_ECHO",
-      "%RESCAN FILES_ECHO and this line goes on with some more words until it is",
+      "+FILES_ECHO", "%RESCAN FILES_ECHO and this line goes on with some more words until it is",
       "longer than eighty", "-OLD_ECHO"};
-  EXPECT_EQ(std::vector<std::string>(msg.Lines.begin(), msg.Lines.begin() + msg.LineCount),
-            want);
+  EXPECT_EQ(std::vector<std::string>(msg.Lines.begin(), msg.Lines.begin() + msg.LineCount), want);
 }
 
 TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
@@ -146,17 +144,17 @@ TEST_F(NetmailCrashmailTest, WrittenNetmailIsPacked) {
   ASSERT_EQ(Names("out"), std::vector<std::string>{"00020005.out"}) << HostFile("console");
   const std::string packet = HostFile("out/00020005.out");
   ASSERT_GT(packet.size(), kPacketHeaderSize + 14);
-  EXPECT_EQ(WordAt(packet, 0), 9);    // origin node
-  EXPECT_EQ(WordAt(packet, 2), 5);    // destination node
-  EXPECT_EQ(WordAt(packet, 18), 2);   // packet type
-  EXPECT_EQ(WordAt(packet, 20), 2);   // origin net
-  EXPECT_EQ(WordAt(packet, 22), 2);   // destination net
+  EXPECT_EQ(WordAt(packet, 0), 9);   // origin node
+  EXPECT_EQ(WordAt(packet, 2), 5);   // destination node
+  EXPECT_EQ(WordAt(packet, 18), 2);  // packet type
+  EXPECT_EQ(WordAt(packet, 20), 2);  // origin net
+  EXPECT_EQ(WordAt(packet, 22), 2);  // destination net
   size_t at = kPacketHeaderSize;
-  EXPECT_EQ(WordAt(packet, at), 2);       // packed message type
-  EXPECT_EQ(WordAt(packet, at + 2), 9);   // origin node
-  EXPECT_EQ(WordAt(packet, at + 4), 5);   // destination node
-  EXPECT_EQ(WordAt(packet, at + 6), 2);   // origin net
-  EXPECT_EQ(WordAt(packet, at + 8), 2);   // destination net
+  EXPECT_EQ(WordAt(packet, at), 2);      // packed message type
+  EXPECT_EQ(WordAt(packet, at + 2), 9);  // origin node
+  EXPECT_EQ(WordAt(packet, at + 4), 5);  // destination node
+  EXPECT_EQ(WordAt(packet, at + 6), 2);  // origin net
+  EXPECT_EQ(WordAt(packet, at + 8), 2);  // destination net
   at += 14;
   EXPECT_EQ(TakeZeroText(packet, &at), " 4 Dec 89 14:30:00");
   EXPECT_EQ(TakeZeroText(packet, &at), "Ann Smith");

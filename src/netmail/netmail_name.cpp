@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

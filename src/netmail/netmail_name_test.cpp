@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -26,8 +26,10 @@ class NetmailNameTest : public ::testing::Test {
     platform_.PutDir(folder);
     for (const Entry& e : entries) {
       const std::string path = folder + "\\" + e.name;
-      if (e.attributes & kAttrDirectory) platform_.PutDir(path);
-      else platform_.PutFile(path, "x", 0, e.attributes);
+      if (e.attributes & kAttrDirectory)
+        platform_.PutDir(path);
+      else
+        platform_.PutFile(path, "x", 0, e.attributes);
     }
   }
 
@@ -37,7 +39,11 @@ class NetmailNameTest : public ::testing::Test {
 };
 
 TEST_F(NetmailNameTest, HighestNumberPlusOne) {
-  struct Case { std::string what; std::vector<Entry> entries; std::string want; };
+  struct Case {
+    std::string what;
+    std::vector<Entry> entries;
+    std::string want;
+  };
   const Case cases[] = {
       {"the usual folder", {{"1.MSG"}, {"7.MSG"}, {"12.msg"}, {"README.MSG"}}, "13.MSG"},
       // 1 is a Linux tosser's high-water mark: numbering starts at 2.
@@ -49,8 +55,9 @@ TEST_F(NetmailNameTest, HighestNumberPlusOne) {
       {"names that are no number", {{"0.MSG"}, {"5A.MSG"}, {"X7.MSG"}, {"-3.MSG"}}, "2.MSG"},
       {"leading zeros", {{"007.MSG"}}, "8.MSG"},
       {"mixed case", {{"3.Msg"}, {"2.mSG"}}, "4.MSG"},
-      {"hidden, read-only, system", {{"20.MSG", kAttrHidden}, {"4.MSG", kAttrReadOnly},
-                                     {"31.MSG", kAttrSystem}}, "32.MSG"},
+      {"hidden, read-only, system",
+       {{"20.MSG", kAttrHidden}, {"4.MSG", kAttrReadOnly}, {"31.MSG", kAttrSystem}},
+       "32.MSG"},
       {"a directory", {{"40.MSG", kAttrDirectory}, {"2.MSG"}}, "41.MSG"},
       {"eight digits", {{"99999999.MSG"}}, "100000000.MSG"},
   };
@@ -94,7 +101,12 @@ TEST_F(NetmailNameTest, MissingFolderGivesTwoAndCode3) {
 // would: a message not written frees its number again, and a file of the next
 // number that has come since, of any case or kind, is stepped over.
 TEST_F(NetmailNameTest, CarriedCountSeesFilesThatCame) {
-  struct Step { std::string what; std::string put; bool write; std::string want; };
+  struct Step {
+    std::string what;
+    std::string put;
+    bool write;
+    std::string want;
+  };
   const Step steps[] = {
       {"first listing", "", true, "C:\\NET\\3.MSG"},
       {"after a written message", "", false, "C:\\NET\\4.MSG"},
@@ -142,9 +154,12 @@ TEST(NetmailNameFaultTest, FailedSearchOfACarriedCountListsAgain) {
 }
 
 TEST(NetmailNameFaultTest, SearchFailuresOtherThanNoFilesAreKept) {
-  struct Case { int16_t code; int16_t pending; };
-  const Case cases[] = {{kFileNotFound, 0}, {18, 0}, {kAccessDenied, kAccessDenied},
-                        {kInvalidDrive, kInvalidDrive}};
+  struct Case {
+    int16_t code;
+    int16_t pending;
+  };
+  const Case cases[] = {
+      {kFileNotFound, 0}, {18, 0}, {kAccessDenied, kAccessDenied}, {kInvalidDrive, kInvalidDrive}};
   for (const Case& c : cases) {
     MemoryPlatform memory;
     memory.PutFile("C:\\NET\\5.MSG", "x");

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -23,9 +23,8 @@ std::string SampleHeader() {
   h.replace(36, 8, "QUORVANE");
   h.replace(72, 6, "SECRET");
   h.replace(144, 18, "23 Dec 89 14:30:00");
-  const int words[][2] = {{164, 0x0102}, {166, 0x0009}, {168, 0x0005}, {170, 0x7FFF},
-                          {172, 0x0002}, {174, 0x0003}, {184, 0x8001}, {186, 0x0184},
-                          {188, 0xFFFE}};
+  const int words[][2] = {{164, 0x0102}, {166, 0x0009}, {168, 0x0005}, {170, 0x7FFF}, {172, 0x0002},
+                          {174, 0x0003}, {184, 0x8001}, {186, 0x0184}, {188, 0xFFFE}};
   for (const auto& w : words) {
     h[w[0]] = static_cast<char>(w[1] & 0xFF);
     h[w[0] + 1] = static_cast<char>(w[1] >> 8);
@@ -61,23 +60,28 @@ class NetmailTest : public ::testing::Test {
 
 TEST_F(NetmailTest, TextIsCutIntoLines) {
   const std::string x79 = Repeat(79, 'x'), x80 = Repeat(80, 'x');
-  struct Case { std::string text; std::vector<std::string> lines; };
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {std::string("hello\0", 6), {"hello"}},
       {"hello", {"hello"}},
       {"\r\rb\r", {"", "", "b"}},
-      {"a\nb\r", {"ab"}},                                 // a lone LF ends nothing
-      {"a\x8D" "b", {"ab"}},                              // SoftCr dropped too
+      {"a\nb\r", {"ab"}},  // a lone LF ends nothing
+      {"a\x8D"
+       "b",
+       {"ab"}},  // SoftCr dropped too
       {"one\r\ntwo\r\nthree", {"one", "two", "three"}},
-      {"a\r\n", {"a", ""}},                               // the LF left over begins a line
-      {std::string("a\0b\r", 4), {"a"}},                  // the text ends at its zero byte
+      {"a\r\n", {"a", ""}},               // the LF left over begins a line
+      {std::string("a\0b\r", 4), {"a"}},  // the text ends at its zero byte
       {"", {}},
       {std::string("\0", 1), {}},
       {x79 + "\r", {x79}},
       // Exactly 80 characters: cut at the last blank, the last word on its own.
       {Repeat(70, 'a') + " " + Repeat(9, 'b') + "\r", {Repeat(70, 'a'), Repeat(9, 'b')}},
-      {x79 + " z\r", {x79, "z"}},                         // the 80th is the blank
-      {" " + x79 + "y", {"", x79 + "y"}},                 // the only blank leads
+      {x79 + " z\r", {x79, "z"}},          // the 80th is the blank
+      {" " + x79 + "y", {"", x79 + "y"}},  // the only blank leads
       {Words(15), {Words(7).substr(0, 76), Words(7).substr(0, 76), Words(1)}},
       // No blank among 80 characters: cut after the 80th, go on with the 81st.
       {x80 + "b", {x80, "b"}},
@@ -132,7 +136,10 @@ TEST_F(NetmailTest, RoundTripKeepsEveryHeaderByte) {
 }
 
 TEST_F(NetmailTest, WritesLinesJoinedByCrLfAndOneZero) {
-  struct Case { std::vector<std::string> lines; std::string text; };
+  struct Case {
+    std::vector<std::string> lines;
+    std::string text;
+  };
   const Case cases[] = {
       {{"A", "B"}, std::string("A\r\nB\0", 5)},  // a file of 195 bytes
       {{}, std::string("\0", 1)},
@@ -154,7 +161,12 @@ TEST_F(NetmailTest, WritesLinesJoinedByCrLfAndOneZero) {
 }
 
 TEST_F(NetmailTest, LineLimitOf300) {
-  struct Case { int lines; std::string trailer; int16_t code; int16_t count; };
+  struct Case {
+    int lines;
+    std::string trailer;
+    int16_t code;
+    int16_t count;
+  };
   const Case cases[] = {
       {300, "", 0, 300},
       {300, "\r", 0, 300},
@@ -235,7 +247,12 @@ TEST_F(NetmailTest, AppendStopsAt300Lines) {
 }
 
 TEST_F(NetmailTest, FailedReadsLeaveTheirCode) {
-  struct Case { std::string what; bool exists; std::string contents; int16_t code; };
+  struct Case {
+    std::string what;
+    bool exists;
+    std::string contents;
+    int16_t code;
+  };
   const Case cases[] = {
       {"missing file", false, "", kFileNotFound},
       {"empty file", true, "", kReadPastEnd},
@@ -273,9 +290,12 @@ TEST_F(NetmailTest, EarlierCodesAreCleared) {
 }
 
 TEST(NetmailFaultTest, FirstFailureSurvives) {
-  struct Case { const char* call; int16_t code; };
-  const Case cases[] = {{"Open", kAccessDenied}, {"FileSize", kInvalidHandle},
-                        {"ReadAt", kDiskWriteError}};
+  struct Case {
+    const char* call;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"Open", kAccessDenied}, {"FileSize", kInvalidHandle}, {"ReadAt", kDiskWriteError}};
   for (const Case& c : cases) {
     MemoryPlatform memory;
     memory.PutFile(kFile, SampleHeader() + "x");
@@ -304,9 +324,12 @@ TEST(NetmailFaultTest, CodesOfTheirOwnReplaceIoFailures) {
 }
 
 TEST(NetmailFaultTest, FailedWriteKeepsTheOldFile) {
-  struct Case { const char* call; int16_t code; };
-  const Case cases[] = {{"Open", kAccessDenied}, {"WriteAt", kDiskWriteError},
-                        {"Close", kDiskWriteError}};
+  struct Case {
+    const char* call;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"Open", kAccessDenied}, {"WriteAt", kDiskWriteError}, {"Close", kDiskWriteError}};
   for (const Case& c : cases) {
     MemoryPlatform memory;
     memory.PutFile(kFile, "old");

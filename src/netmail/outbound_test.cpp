@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -14,8 +14,8 @@ TEST(OutboundNameTest, EightUpperCaseHexDigits) {
     const char* name;
   };
   const Case cases[] = {
-      {0, 0, "00000000"},         {2, 5, "00020005"},          {2, 500, "000201F4"},
-      {32767, 32767, "7FFF7FFF"}, {-1, 4660, "FFFF1234"},     {0x0ABC, 0x0DEF, "0ABC0DEF"},
+      {0, 0, "00000000"},         {2, 5, "00020005"},     {2, 500, "000201F4"},
+      {32767, 32767, "7FFF7FFF"}, {-1, 4660, "FFFF1234"}, {0x0ABC, 0x0DEF, "0ABC0DEF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OutboundName(c.net, c.node), c.name) << c.net << "/" << c.node;

@@ -24,7 +24,10 @@ TEST(StampsTest, ReadClockKeepsDateAndTime) {
 }
 
 TEST(StampsTest, FidoDateText) {
-  struct Case { DateTimeStamp stamp; const char* want; };
+  struct Case {
+    DateTimeStamp stamp;
+    const char* want;
+  };
   const Case cases[] = {
       {{1988, 4, 4, 9, 5, 7}, " 4 Apr 88  9:05:07"},
       {{1989, 12, 23, 14, 30, 0}, "23 Dec 89 14:30:00"},
@@ -54,7 +57,11 @@ TEST(StampsTest, FidoDateTextMonthNames) {
 }
 
 TEST(StampsTest, SetAttribute) {
-  struct Case { uint16_t word, mask; bool on; uint16_t want; };
+  struct Case {
+    uint16_t word, mask;
+    bool on;
+    uint16_t want;
+  };
   const Case cases[] = {
       {0x0000, 0x0004, true, 0x0004},  {0x0101, 0x0004, true, 0x0105},
       {0x0104, 0x0004, true, 0x0104},  {0xFFFF, 0x0004, false, 0xFFFB},
@@ -71,7 +78,9 @@ TEST(StampsTest, SetAttribute) {
 }
 
 TEST(StampsTest, ProperName) {
-  struct Case { std::string in, want; };
+  struct Case {
+    std::string in, want;
+  };
   const Case cases[] = {
       {"JOHN SMITH", "John Smith"},
       {"john smith", "John Smith"},
@@ -82,7 +91,12 @@ TEST(StampsTest, ProperName) {
       {"", ""},
       {"x", "X"},
       {"r2d2 unit", "R2D2 unit"},  // the blank follows a non-letter, so U is lowered
-      {"s\x9B" "ren \x86" "se", "S\x9B" "Ren \x86" "se"},  // national letters: never changed, set the flag
+      {"s\x9B"
+       "ren \x86"
+       "se",
+       "S\x9B"
+       "Ren \x86"
+       "se"},              // national letters: never changed, set the flag
       {" mary", " mary"},  // the letter right behind the first non-letter clears the flag
   };
   for (const Case& c : cases) EXPECT_EQ(ProperName(c.in), c.want) << "in=\"" << c.in << "\"";

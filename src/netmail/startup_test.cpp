@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
 #include "platform/testing/real_time_ticks.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -51,8 +51,8 @@ TEST(StartupTest, BannerOnlyOnFourthOfApril1988) {
 
 TEST(StartupTest, NothingOnOtherDates) {
   const ClockReading dates[] = {
-      {1988, 4, 3, 0, 0, 0, 0, 0},  {1988, 4, 5, 2, 0, 0, 0, 0},   {1988, 5, 4, 3, 9, 5, 7, 0},
-      {1989, 4, 4, 2, 9, 5, 7, 0},  {1987, 4, 4, 6, 12, 0, 0, 0},  {1989, 12, 4, 1, 12, 0, 0, 0},
+      {1988, 4, 3, 0, 0, 0, 0, 0},  {1988, 4, 5, 2, 0, 0, 0, 0},  {1988, 5, 4, 3, 9, 5, 7, 0},
+      {1989, 4, 4, 2, 9, 5, 7, 0},  {1987, 4, 4, 6, 12, 0, 0, 0}, {1989, 12, 4, 1, 12, 0, 0, 0},
       {2026, 4, 4, 6, 12, 0, 0, 0}, {1988, 3, 4, 5, 12, 0, 0, 0},
   };
   for (const ClockReading& date : dates) {

@@ -15,9 +15,9 @@ TEST(DirIndexTest, FindPrefersExactThenLowestSpelling) {
     const char* found;  // nullptr: none
   };
   const Case cases[] = {
-      {"dup.txt", "dup.txt"}, {"Dup.txt", "Dup.txt"}, {"DUP.TXT", "DUP.TXT"},
+      {"dup.txt", "dup.txt"},       {"Dup.txt", "Dup.txt"}, {"DUP.TXT", "DUP.TXT"},
       {"dUP.txt", "DUP.TXT"},  // no exact one: bytewise lowest
-      {"README.TXT", "readme.TXT"}, {"OTHER", "other"}, {"missing", nullptr},
+      {"README.TXT", "readme.TXT"}, {"OTHER", "other"},     {"missing", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);

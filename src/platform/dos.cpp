@@ -71,8 +71,8 @@ void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
     uint64_t start = size > kAppendScan ? size - kAppendScan : 0;
     std::string tail(static_cast<size_t>(size - start), '\0');
     size_t got = 0;
-    code = platform_.ReadAt(handle, start,
-                            {reinterpret_cast<uint8_t*>(tail.data()), tail.size()}, &got);
+    code = platform_.ReadAt(handle, start, {reinterpret_cast<uint8_t*>(tail.data()), tail.size()},
+                            &got);
     size_t z = tail.find(kCtrlZ);
     size_t text_end = std::min(z, got);
     if (code == kNoError && z != std::string::npos && z < got) {
@@ -163,8 +163,10 @@ bool Dos::ReadLine(TextFile& file, std::string* line) {
 void Dos::FlushText(TextFile& file) {
   if (file.buffer_.empty()) return;
   int16_t code = platform_.WriteAt(file.handle_, file.file_offset_, AsBytes(file.buffer_));
-  if (code == kNoError) file.file_offset_ += file.buffer_.size();
-  else file.write_failed_ = true;
+  if (code == kNoError)
+    file.file_offset_ += file.buffer_.size();
+  else
+    file.write_failed_ = true;
   file.buffer_.clear();
   RecordFileError(code);
 }
@@ -186,7 +188,8 @@ void Dos::WriteLine(TextFile& file, std::string_view text) {
     Write(file, text);
   } else {
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     Write(file, line);
   }
   Write(file, "\r\n");
@@ -218,8 +221,7 @@ void Dos::Abandon(TextFile& file) {
 
 // ---- record files ----
 
-void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_size,
-                      OpenMode mode) {
+void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_size, OpenMode mode) {
   if (file.is_open()) Abandon(file);
   file.dos_ = this;
   file.record_size_ = std::max<size_t>(record_size, 1);
@@ -257,15 +259,15 @@ bool Dos::LoadWindow(RecordFile& file, uint64_t byte_offset) {
   // Reading on (from the start, the window's end, or a little past the last
   // read, as a skipping scan does) reads ahead a large block; a jump elsewhere
   // reads a small one, as random access wants.
-  bool reading_on = byte_offset >= file.read_end_ && byte_offset - file.read_end_ < kRandomWindowSize;
-  bool sequential = byte_offset == 0 || reading_on ||
-                    byte_offset == file.window_start_ + file.window_.size();
+  bool reading_on =
+      byte_offset >= file.read_end_ && byte_offset - file.read_end_ < kRandomWindowSize;
+  bool sequential =
+      byte_offset == 0 || reading_on || byte_offset == file.window_start_ + file.window_.size();
   size_t window_size = sequential ? kRecordWindowSize : kRandomWindowSize;
   file.window_start_ = byte_offset;
   file.window_.clear();
   if (byte_offset >= file.file_size_) return true;
-  size_t want = static_cast<size_t>(
-      std::min<uint64_t>(window_size, file.file_size_ - byte_offset));
+  size_t want = static_cast<size_t>(std::min<uint64_t>(window_size, file.file_size_ - byte_offset));
   want = std::max(want, file.record_size_);
   file.window_.resize(want);
   size_t got = 0;
@@ -289,11 +291,10 @@ size_t Dos::ReadBlock(RecordFile& file, std::span<uint8_t> records) {
     // A large block is read straight into the caller's buffer, not through the window.
     FlushWindow(file);
     uint64_t available = file.file_size_ > start ? file.file_size_ - start : 0;
-    size_t whole = static_cast<size_t>(
-        std::min<uint64_t>(wanted, available / file.record_size_));
+    size_t whole = static_cast<size_t>(std::min<uint64_t>(wanted, available / file.record_size_));
     size_t got = 0;
-    int16_t code = platform_.ReadAt(file.handle_, start,
-                                    records.first(whole * file.record_size_), &got);
+    int16_t code =
+        platform_.ReadAt(file.handle_, start, records.first(whole * file.record_size_), &got);
     RecordFileError(code);
     done = code == kNoError ? got / file.record_size_ : 0;
     file.position_ += done;
@@ -350,7 +351,8 @@ void Dos::WriteRecord(RecordFile& file, std::span<const uint8_t> record) {
   size_t at = static_cast<size_t>(offset - file.window_start_);
   if (at + size > file.window_.size()) file.window_.resize(at + size);
   std::memcpy(file.window_.data() + at, record.data(), std::min(size, record.size()));
-  if (record.size() < size) std::memset(file.window_.data() + at + record.size(), 0, size - record.size());
+  if (record.size() < size)
+    std::memset(file.window_.data() + at + record.size(), 0, size - record.size());
   if (file.dirty_end_ <= file.dirty_begin_) {
     file.dirty_begin_ = at;
     file.dirty_end_ = at + size;
@@ -383,8 +385,8 @@ void Dos::WriteBlock(RecordFile& file, std::span<const uint8_t> records) {
     uint64_t from = std::max(offset, file.window_start_);
     uint64_t to = std::min(offset + whole.size(), window_end);
     if (from < to) {
-      std::memcpy(file.window_.data() + (from - file.window_start_),
-                  whole.data() + (from - offset), static_cast<size_t>(to - from));
+      std::memcpy(file.window_.data() + (from - file.window_start_), whole.data() + (from - offset),
+                  static_cast<size_t>(to - from));
     }
   }
   RecordFileError(code);

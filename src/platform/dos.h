@@ -118,7 +118,9 @@ class Dos {
   // Clears the sticky code where a failure may be dropped; why says why.
   void DropFileError([[maybe_unused]] std::string_view why) { file_error_ = kNoError; }
   int16_t file_error() const { return file_error_; }
-  void RecordFileError(int16_t code) { if (code != kNoError) file_error_ = code; }
+  void RecordFileError(int16_t code) {
+    if (code != kNoError) file_error_ = code;
+  }
 
   // Text files. Line ends are CR LF, CR or LF when reading and CR LF when
   // writing; Ctrl-Z ends the file. Append starts at the end, over a Ctrl-Z,

@@ -11,8 +11,8 @@
 namespace quorvane {
 
 struct DosPath {
-  char drive = 0;       // upper-case letter, or 0 when the path names none
-  bool rooted = false;  // starts with a separator (after the drive)
+  char drive = 0;                       // upper-case letter, or 0 when the path names none
+  bool rooted = false;                  // starts with a separator (after the drive)
   std::vector<std::string> components;  // without empty ones; "." and ".." kept
 };
 

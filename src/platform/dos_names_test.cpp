@@ -31,7 +31,7 @@ TEST(DosNamesTest, ParseDosPath) {
       {"FILE.TXT", 0, false, "FILE.TXT"},
       {"..\\A\\.\\B", 0, false, "..|A|.|B"},
       {"", 0, false, ""},
-      {"1:\\X", 0, false, "1:|X"},  // a drive is a letter
+      {"1:\\X", 0, false, "1:|X"},    // a drive is a letter
       {"A\\B:C", 0, false, "A|B:C"},  // only in front
   };
   for (const Case& c : cases) {
@@ -97,9 +97,8 @@ TEST(DosNamesTest, WildcardMatches) {
 // end of its part, * makes the rest of its part ?.
 TEST(DosNamesTest, WildcardsFindWhatDosFinds) {
   const std::vector<std::string> directory = {
-      "NEW.ZIP",      "NEW1.ZIP",   "NEW12.ZIP",   "NABC.ZIP",     "NEWS.TXT",
-      "NEWS1.TXT",    "NEWS1234.TXT", "NODEDIFF.A", "NODEDIFF.A1", "NODEDIFF.A12",
-      "README",       "readme.txt",
+      "NEW.ZIP", "NEW1.ZIP", "NEW12.ZIP", "NABC.ZIP", "NEWS.TXT", "NEWS1.TXT", "NEWS1234.TXT",
+      "NODEDIFF.A", "NODEDIFF.A1", "NODEDIFF.A12", "README", "readme.txt",
       // Host names beyond 8.3 have parts as long as they are.
       "NEWSLETTER.TXT", "nodelist.zip.part", "backup.tar.gz", "Release-Notes", "x.html"};
   struct Case {
@@ -128,7 +127,7 @@ TEST(DosNamesTest, WildcardsFindWhatDosFinds) {
       {"NEWS????.TXT", "NEWS.TXT|NEWS1.TXT|NEWS1234.TXT"},  // NEWSLETTER has ten
       {"NEWSLETTER.TXT", "NEWSLETTER.TXT"},
       {"NEWSLETTE?.TXT", "NEWSLETTER.TXT"},
-      {"NEWSLETT.TXT", ""},  // no cut to eight: the whole name must match
+      {"NEWSLETT.TXT", ""},             // no cut to eight: the whole name must match
       {"*.PART", "nodelist.zip.part"},  // the extension follows the last dot
       {"NODELIST.ZIP", ""},
       {"NODELIST.ZIP.*", "nodelist.zip.part"},
@@ -155,12 +154,22 @@ TEST(DosNamesTest, IsDosSafeName) {
     bool safe;
   };
   const Case cases[] = {
-      {"FILE.TXT", true},      {"name with blank", true}, {".hidden", true},
-      {"...", true},           {"\xc3\xa9t\xc3\xa9", true},
-      {"", false},             {".", false},              {"..", false},
-      {"a\\b", false},         {"a/b", false},            {"a:b", false},
-      {"evil\nline", false},   {"cr\r", false},           {"tab\t", false},
-      {"del\x7f", false},      {std::string("nul\0x", 5), false},
+      {"FILE.TXT", true},
+      {"name with blank", true},
+      {".hidden", true},
+      {"...", true},
+      {"\xc3\xa9t\xc3\xa9", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a\\b", false},
+      {"a/b", false},
+      {"a:b", false},
+      {"evil\nline", false},
+      {"cr\r", false},
+      {"tab\t", false},
+      {"del\x7f", false},
+      {std::string("nul\0x", 5), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));

@@ -33,8 +33,12 @@ TEST(DosText, LineEndsAndCtrlZ) {
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\nB", {"A", "B"}},
       {"A\rB\r\n\r\nC", {"A", "B", "", "C"}},
-      {"A\r\nB\x1a" "C\r\n", {"A", "B"}},
-      {"\x1a" "A\r\n", {}},
+      {"A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},
+      {"\x1a"
+       "A\r\n",
+       {}},
   };
   for (const Case& c : cases) {
     MemoryPlatform platform;
@@ -255,7 +259,8 @@ TEST(DosRecords, ManyRecordsCrossWindows) {
   for (uint64_t r = 0; r < write_at; ++r, ++expect) {
     if (expect % 3 == 0) ++expect;
     uint32_t value = 0;
-    for (int b = 0; b < 4; ++b) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[7 * r + b])) << (8 * b);
+    for (int b = 0; b < 4; ++b)
+      value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[7 * r + b])) << (8 * b);
     ASSERT_EQ(value, expect) << "record " << r;
   }
 }

@@ -9,9 +9,9 @@ namespace quorvane {
 namespace {
 
 constexpr std::array<std::string_view, 16> kCountedCalls = {
-    "Open",   "ReadAt",  "WriteAt",   "FileSize",    "Truncate",    "Sync",        "SyncDir",
-    "Close",  "Erase",   "Rename",    "MakeDir",     "FindFiles",   "GetFileTime", "SetFileTime",
-    "ChangeDir", "CreateExclusive"};
+    "Open",        "ReadAt",      "WriteAt",   "FileSize",       "Truncate", "Sync",
+    "SyncDir",     "Close",       "Erase",     "Rename",         "MakeDir",  "FindFiles",
+    "GetFileTime", "SetFileTime", "ChangeDir", "CreateExclusive"};
 
 }  // namespace
 
@@ -115,8 +115,8 @@ int16_t FaultPlatform::Sync(HostHandle handle) {
 int16_t FaultPlatform::Close(HostHandle handle) {
   int16_t code = Count("Close");
   auto it = open_modes_.find(handle);
-  bool replacing = it != open_modes_.end() && (it->second == OpenMode::kReplace ||
-                                               it->second == OpenMode::kReplaceAsNamed);
+  bool replacing = it != open_modes_.end() &&
+                   (it->second == OpenMode::kReplace || it->second == OpenMode::kReplaceAsNamed);
   if (it != open_modes_.end()) open_modes_.erase(it);
   if (code == kNoError && replacing && CrashHere()) throw SimulatedCrash{changing_operations_};
   if (code == kNoError) return inner_.Close(handle);

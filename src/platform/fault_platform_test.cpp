@@ -85,7 +85,8 @@ TEST_F(FaultPlatformTest, FailCallCountsOnlyItsKind) {
   std::vector<int16_t> second = RunIndependentSteps();
   std::vector<int16_t> third = RunIndependentSteps();
   EXPECT_EQ(first, std::vector<int16_t>(5, kNoError));
-  EXPECT_EQ(second, (std::vector<int16_t>{0, 0, kAccessDenied /* D1 exists */, kDiskWriteError, 0}));
+  EXPECT_EQ(second,
+            (std::vector<int16_t>{0, 0, kAccessDenied /* D1 exists */, kDiskWriteError, 0}));
   EXPECT_EQ(third, (std::vector<int16_t>{0, 0, kAccessDenied, 0, 0}));
   EXPECT_EQ(fault_.call_count("SetFileTime"), 3);
   EXPECT_EQ(fault_.operation_count(), 15);

@@ -2,16 +2,16 @@
 // console of the host platform; file handles are in host_platform_files.cpp.
 #include "platform/host_platform.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/dos_names.h"
 
@@ -59,8 +59,7 @@ uint32_t PackLocalTime(time_t when) {
 
 }  // namespace
 
-HostPlatform::HostPlatform(std::string_view drive_table, NewFileCase new_file_case,
-                           int console_fd)
+HostPlatform::HostPlatform(std::string_view drive_table, NewFileCase new_file_case, int console_fd)
     : new_file_case_(new_file_case), console_fd_(console_fd) {
   // umask can only be read by setting it; put the same value straight back.
   const mode_t mask = umask(0);
@@ -98,13 +97,26 @@ HostPlatform::~HostPlatform() {
 
 int16_t HostPlatform::FromErrno(int error, int16_t not_found) {
   switch (error) {
-    case ENOENT: return not_found;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EBADF: return kInvalidHandle;
-    case EXDEV: return kNotSameDevice;
-    case ENOSPC: case EDQUOT: case EFBIG: case EIO: return kDiskWriteError;
-    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, EEXIST, ...
+    case ENOENT:
+      return not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EBADF:
+      return kInvalidHandle;
+    case EXDEV:
+      return kNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+      return kDiskWriteError;
+    default:
+      return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, EEXIST, ...
   }
 }
 

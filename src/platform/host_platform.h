@@ -4,12 +4,13 @@
 #ifndef QUORVANE_PLATFORM_HOST_PLATFORM_H_
 #define QUORVANE_PLATFORM_HOST_PLATFORM_H_
 
+#include <sys/types.h>
+
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
@@ -80,8 +81,8 @@ class HostPlatform : public Platform {
 
   struct OpenFile {
     OpenMode mode = OpenMode::kRead;
-    std::string temp_path;  // kReplace: the file being written
-    Resolved target;        // kReplace: what it replaces on Close
+    std::string temp_path;      // kReplace: the file being written
+    Resolved target;            // kReplace: what it replaces on Close
     uint64_t written_back = 0;  // kReplace: bytes before this are on their way to the disk
   };
 

@@ -1,9 +1,10 @@
 // File handles, erase and rename of the host platform.
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/dos_names.h"
 #include "platform/host_platform.h"
@@ -122,8 +123,7 @@ int16_t HostPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint8
   return kNoError;
 }
 
-int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset,
-                              std::span<const uint8_t> data) {
+int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) {
   OpenFile* file = FindOpen(handle);
   if (file == nullptr) return kInvalidHandle;
   if (file->mode == OpenMode::kRead) return kAccessDenied;
@@ -136,8 +136,8 @@ int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset,
   }
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = pwrite(handle, data.data() + done, data.size() - done,
-                       static_cast<off_t>(offset + done));
+    ssize_t n =
+        pwrite(handle, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FromErrno(errno, kDiskWriteError);
     if (n == 0) return kDiskWriteError;
@@ -253,8 +253,7 @@ int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_pat
   struct stat status;
   if (lstat(from.path.c_str(), &status) != 0) return FromErrno(errno, kFileNotFound);
   // NOREPLACE closes the gap between the check above and the rename.
-  int result = renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, new_path.c_str(),
-                         RENAME_NOREPLACE);
+  int result = renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     result = rename(from.path.c_str(), new_path.c_str());  // a file system without it
   }
@@ -298,14 +297,16 @@ int16_t HostPlatform::CopyAcross(const std::string& from, const std::string& to)
     for (ssize_t done = 0; code == kNoError && done < got;) {
       ssize_t wrote = write(out, buffer.data() + done, static_cast<size_t>(got - done));
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) code = wrote < 0 ? FromErrno(errno, kDiskWriteError) : int16_t{kDiskWriteError};
-      else done += wrote;
+      if (wrote <= 0)
+        code = wrote < 0 ? FromErrno(errno, kDiskWriteError) : int16_t{kDiskWriteError};
+      else
+        done += wrote;
     }
   }
   // A rename keeps the mode and the date, so the copy does too.
   const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  if (code == kNoError && (fchmod(out, status.st_mode & 07777) != 0 ||
-                           futimens(out, times) != 0 || fdatasync(out) != 0)) {
+  if (code == kNoError && (fchmod(out, status.st_mode & 07777) != 0 || futimens(out, times) != 0 ||
+                           fdatasync(out) != 0)) {
     code = FromErrno(errno, kDiskWriteError);
   }
   close(in);

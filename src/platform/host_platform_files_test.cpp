@@ -16,12 +16,18 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 const char* ModeName(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return "read";
-    case OpenMode::kReadWrite: return "read-write";
-    case OpenMode::kAppend: return "append";
-    case OpenMode::kReplace: return "replace";
-    case OpenMode::kScratch: return "scratch";
-    case OpenMode::kReplaceAsNamed: return "replace as named";
+    case OpenMode::kRead:
+      return "read";
+    case OpenMode::kReadWrite:
+      return "read-write";
+    case OpenMode::kAppend:
+      return "append";
+    case OpenMode::kReplace:
+      return "replace";
+    case OpenMode::kScratch:
+      return "scratch";
+    case OpenMode::kReplaceAsNamed:
+      return "replace as named";
   }
   return "?";
 }
@@ -190,9 +196,9 @@ TEST_F(HostPlatformTest, Erase) {
   const struct {
     const char* dos;
     int16_t code;
-  } cases[] = {{"C:\\GONE.TXT", kNoError}, {"C:\\gone.txt", kFileNotFound},
+  } cases[] = {{"C:\\GONE.TXT", kNoError},      {"C:\\gone.txt", kFileNotFound},
                {"C:\\NODIR\\X", kPathNotFound}, {"C:\\SUB", kAccessDenied},
-               {"C:\\RO.TXT", kAccessDenied}, {"E:\\X", kPathNotFound}};
+               {"C:\\RO.TXT", kAccessDenied},   {"E:\\X", kPathNotFound}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dos);
     EXPECT_EQ(platform->Erase(c.dos), c.code);
@@ -213,15 +219,15 @@ TEST_F(HostPlatformTest, RenameKeepsDosRules) {
     int16_t code;
   };
   const Case cases[] = {
-      {"C:\\CONFIG.BBS", "C:\\SUB\\Cfg.Bak", kNoError},      // moves, new name lowered
+      {"C:\\CONFIG.BBS", "C:\\SUB\\Cfg.Bak", kNoError},          // moves, new name lowered
       {"C:\\SUB\\FILE.TXT", "C:\\sub\\CFG.BAK", kAccessDenied},  // onto an existing file
       {"C:\\CONFIG.BBS", "C:\\X", kFileNotFound},
       {"C:\\NODIR\\X", "C:\\Y", kPathNotFound},
       {"C:\\SUB\\CFG.BAK", "C:\\NODIR\\Y", kPathNotFound},
-      {"C:\\SUB\\cfg.bak", "C:\\SUB\\CFG.BAK", kNoError},     // the same name when lowered
+      {"C:\\SUB\\cfg.bak", "C:\\SUB\\CFG.BAK", kNoError},  // the same name when lowered
       {"C:\\", "D:\\ROOT", kAccessDenied},
       {"C:\\SUB\\..", "C:\\UP", kAccessDenied},
-      {"C:\\SUB", "C:\\Moved", kNoError},                     // a directory
+      {"C:\\SUB", "C:\\Moved", kNoError},  // a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -257,8 +263,8 @@ TEST_F(HostPlatformTest, MovedAndCopiedFilesKeepTheirNames) {
   // A new name of Quorvane's own still follows the setting.
   EXPECT_EQ(WriteFile(*platform, "C:\\FWD\\00020005.HLO", "x"), kNoError);
   EXPECT_EQ(platform->Rename("C:\\FWD\\COPY.ZIP", "C:\\FWD\\OTHER.ZIP"), kNoError);
-  EXPECT_EQ(Listing("bbs/fwd"), (std::vector<std::string>{"00020005.hlo", "HOLD1.ZIP", "Mixed.Zip",
-                                                          "other.zip"}));
+  EXPECT_EQ(Listing("bbs/fwd"),
+            (std::vector<std::string>{"00020005.hlo", "HOLD1.ZIP", "Mixed.Zip", "other.zip"}));
   EXPECT_TRUE(Listing("bbs/in").empty());
   // Replacing an existing file keeps its spelling in either mode.
   ASSERT_EQ(platform->Open("C:\\FWD\\hold1.zip", OpenMode::kReplaceAsNamed, &handle), kNoError);

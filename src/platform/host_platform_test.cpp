@@ -130,9 +130,12 @@ TEST_F(HostPlatformTest, LookupIgnoresCaseButAnExactNameWins) {
     const char* contents;
   };
   const Case cases[] = {
-      {"C:\\dup.txt", "lower"},   {"C:\\DUP.TXT", "upper"},
-      {"C:\\Dup.txt", "mixed"},   {"C:\\dUp.TxT", "upper"},  // no exact one: bytewise first
-      {"C:\\README.txt", "readme"}, {"C:\\mixed\\INNER.DAT", "inner"},
+      {"C:\\dup.txt", "lower"},
+      {"C:\\DUP.TXT", "upper"},
+      {"C:\\Dup.txt", "mixed"},
+      {"C:\\dUp.TxT", "upper"},  // no exact one: bytewise first
+      {"C:\\README.txt", "readme"},
+      {"C:\\mixed\\INNER.DAT", "inner"},
       {"C:\\SUB\\..\\readme.txt", "readme"},
   };
   for (const Case& c : cases) {
@@ -185,8 +188,8 @@ TEST_F(HostPlatformTest, NewNamesFollowTheCaseSetting) {
     }
     EXPECT_TRUE(Exists(c.host));
     // Exactly one entry more, or none when an existing file was replaced.
-    const size_t grown = Listing("bbs").size() + Listing("bbs/sub").size() -
-                         before.size() - before_sub.size();
+    const size_t grown =
+        Listing("bbs").size() + Listing("bbs/sub").size() - before.size() - before_sub.size();
     EXPECT_EQ(grown, std::string_view(c.host) == "bbs/Keep.Me" ? 0u : 1u);
     if (std::string_view(c.host) != "bbs/Keep.Me") std::filesystem::remove(Host(c.host));
   }
@@ -255,8 +258,11 @@ TEST_F(HostPlatformTest, FindFilesMatchesFiltersAndSorts) {
   const struct {
     const char* pattern;
     int16_t code;
-  } failures[] = {{"D:\\*.ZIP", 18}, {"D:\\.", 18}, {"D:\\..", 18},
-                  {"D:\\NODIR\\*.*", kPathNotFound}, {"E:\\*.*", kPathNotFound},
+  } failures[] = {{"D:\\*.ZIP", 18},
+                  {"D:\\.", 18},
+                  {"D:\\..", 18},
+                  {"D:\\NODIR\\*.*", kPathNotFound},
+                  {"E:\\*.*", kPathNotFound},
                   {"D:\\A.MSG\\*.*", kPathNotFound}};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.pattern);
@@ -294,8 +300,10 @@ TEST_F(HostPlatformTest, FileTimesAreLocalAndRoundTrip) {
   ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
   Put("bbs/T.DAT", "12345");
   auto platform = Make();
-  const DosDateTime times[] = {{1980, 1, 1, 0, 0, 0}, {1995, 1, 15, 23, 59, 58},
-                               {2024, 7, 1, 1, 30, 0}, {2099, 12, 31, 12, 0, 2}};
+  const DosDateTime times[] = {{1980, 1, 1, 0, 0, 0},
+                               {1995, 1, 15, 23, 59, 58},
+                               {2024, 7, 1, 1, 30, 0},
+                               {2099, 12, 31, 12, 0, 2}};
   for (const DosDateTime& t : times) {
     const uint32_t packed = PackDosTime(t);
     SCOPED_TRACE(packed);
@@ -337,8 +345,11 @@ TEST_F(HostPlatformTest, MakeDir) {
   const struct {
     const char* dos;
     int16_t code;
-  } cases[] = {{"C:\\NEW", kNoError}, {"C:\\new", kAccessDenied}, {"C:\\FILE", kAccessDenied},
-               {"C:\\NO\\NEW", kPathNotFound}, {"E:\\NEW", kPathNotFound}};
+  } cases[] = {{"C:\\NEW", kNoError},
+               {"C:\\new", kAccessDenied},
+               {"C:\\FILE", kAccessDenied},
+               {"C:\\NO\\NEW", kPathNotFound},
+               {"E:\\NEW", kPathNotFound}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dos);
     EXPECT_EQ(platform->MakeDir(c.dos), c.code);
@@ -450,7 +461,8 @@ TEST_F(HostPlatformTest, ConsoleWritesExactBytesThroughItsBuffer) {
 TEST_F(HostPlatformTest, FromEnvironment) {
   const char* old_drives = std::getenv("QUORVANE_DRIVES");
   const char* old_case = std::getenv("QUORVANE_CASE");
-  const std::string saved_drives = old_drives ? old_drives : "", saved_case = old_case ? old_case : "";
+  const std::string saved_drives = old_drives ? old_drives : "",
+                    saved_case = old_case ? old_case : "";
   struct Case {
     const char* case_setting;  // nullptr: unset
     const char* host;
@@ -459,17 +471,23 @@ TEST_F(HostPlatformTest, FromEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     setenv("QUORVANE_DRIVES", ("Q=" + Host("other") + ";C=" + Host("bbs")).c_str(), 1);
-    if (c.case_setting) setenv("QUORVANE_CASE", c.case_setting, 1);
-    else unsetenv("QUORVANE_CASE");
+    if (c.case_setting)
+      setenv("QUORVANE_CASE", c.case_setting, 1);
+    else
+      unsetenv("QUORVANE_CASE");
     auto platform = HostPlatformFromEnvironment();
     EXPECT_EQ(WriteFile(*platform, "C:\\ENV.txt", "e"), kNoError);
     EXPECT_EQ(Contents(c.host), "e");
     std::filesystem::remove(Host(c.host));
   }
-  if (old_drives) setenv("QUORVANE_DRIVES", saved_drives.c_str(), 1);
-  else unsetenv("QUORVANE_DRIVES");
-  if (old_case) setenv("QUORVANE_CASE", saved_case.c_str(), 1);
-  else unsetenv("QUORVANE_CASE");
+  if (old_drives)
+    setenv("QUORVANE_DRIVES", saved_drives.c_str(), 1);
+  else
+    unsetenv("QUORVANE_DRIVES");
+  if (old_case)
+    setenv("QUORVANE_CASE", saved_case.c_str(), 1);
+  else
+    unsetenv("QUORVANE_CASE");
 }
 
 }  // namespace

@@ -117,8 +117,10 @@ void JournalPlatform::EndUnit() {
   // Host handles still open go on outside any unit; replacements being
   // written are kept, and write through when they are closed.
   for (auto it = handles_.begin(); it != handles_.end();) {
-    if (it->second.inner >= 0) it = handles_.erase(it);
-    else ++it;
+    if (it->second.inner >= 0)
+      it = handles_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -180,9 +182,8 @@ int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_
   *got = 0;
   if (offset >= p.length) return kNoError;
   size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), p.length - offset));
-  size_t from_host = offset < p.kept_base
-                         ? static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset))
-                         : 0;
+  size_t from_host =
+      offset < p.kept_base ? static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset)) : 0;
   if (from_host > 0) {
     size_t host_got = 0;
     if (int16_t code = inner_.ReadAt(inner, offset, buffer.first(from_host), &host_got)) {
@@ -283,7 +284,8 @@ int16_t JournalPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<ui
     return kNoError;
   }
   const Pending* p = Find(h->key);
-  if (p == nullptr || p->kind != Pending::kPatched) return inner_.ReadAt(handle, offset, buffer, got);
+  if (p == nullptr || p->kind != Pending::kPatched)
+    return inner_.ReadAt(handle, offset, buffer, got);
   return ReadOverlay(*p, handle, offset, buffer, got);
 }
 
@@ -328,8 +330,10 @@ int16_t JournalPlatform::Truncate(HostHandle handle, uint64_t size) {
   }
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched) return kAccessDenied;
-  if (size < p->length) CutExtents(*p, size);
-  else p->length = size;
+  if (size < p->length)
+    CutExtents(*p, size);
+  else
+    p->length = size;
   return kNoError;
 }
 
@@ -350,8 +354,8 @@ int16_t JournalPlatform::Close(HostHandle handle) {
     // The unit ended while this was written: it goes in place on its own.
     HostHandle out = -1;
     if (int16_t code = inner_.Open(h.path, h.mode, &out)) return code;
-    int16_t code = inner_.WriteAt(out, 0, {reinterpret_cast<const uint8_t*>(h.content->data()),
-                                           h.content->size()});
+    int16_t code = inner_.WriteAt(
+        out, 0, {reinterpret_cast<const uint8_t*>(h.content->data()), h.content->size()});
     if (code != kNoError) {
       inner_.Abandon(out);
       return code;
@@ -507,8 +511,8 @@ int16_t JournalPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) 
     return kNoError;
   }
   if (p->kind == Pending::kMoved) return inner_.GetFileTime(p->moved_from, dos_time);
-  bool changed = p->kind == Pending::kReplaced || !p->extents.empty() ||
-                 p->length != p->base_length;
+  bool changed =
+      p->kind == Pending::kReplaced || !p->extents.empty() || p->length != p->base_length;
   if (!changed) return inner_.GetFileTime(absolute, dos_time);
   *dos_time = NowAsDosTime(inner_);
   return kNoError;

@@ -47,8 +47,8 @@ struct UndoStep {
 };
 
 struct JournalRecord {
-  bool committed = false;  // the unit's changes are all in place
-  std::string unit;        // what the unit was, for the console
+  bool committed = false;       // the unit's changes are all in place
+  std::string unit;             // what the unit was, for the console
   std::vector<UndoStep> steps;  // in the order they were applied
 };
 
@@ -131,10 +131,10 @@ class JournalPlatform : public Platform {
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
     bool whole = false;      // goes in as a new file beside the old one, not in place
     std::map<uint64_t, std::string> extents;
-    std::shared_ptr<std::string> content;  // kReplaced
+    std::shared_ptr<std::string> content;        // kReplaced
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
-    std::string moved_from;                // kMoved: the file it was
-    std::optional<uint32_t> time;          // a file time set by the unit
+    std::string moved_from;                      // kMoved: the file it was
+    std::optional<uint32_t> time;                // a file time set by the unit
   };
   // A handle of this layer: a host handle the unit reads or changes through,
   // or one without a host file (a replacement being written, a read of one).

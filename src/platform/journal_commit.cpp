@@ -1,11 +1,11 @@
 // Putting a unit in place behind its journal, undoing it, and the journal's
 // file format (described in the README).
-#include "platform/journal.h"
-
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <memory>
+#include <optional>
+
+#include "platform/journal.h"
 
 namespace quorvane {
 
@@ -108,7 +108,8 @@ std::string EncodeJournal(const JournalRecord& record) {
 
 bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   *record = JournalRecord{};
-  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic)) return false;
+  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic))
+    return false;
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   Reader sum{bytes, bytes.size() - 4};
   if (!body.ends_with(kEndMark) || sum.Number(4) != Checksum(body)) return false;
@@ -295,7 +296,8 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       // The old bytes of each changed range, read in spans that take in
       // small gaps, so a scattered change costs a few large reads.
       std::vector<std::pair<uint64_t, uint64_t>> ranges;
-      for (const auto& [offset, bytes] : p.extents) ranges.emplace_back(offset, offset + bytes.size());
+      for (const auto& [offset, bytes] : p.extents)
+        ranges.emplace_back(offset, offset + bytes.size());
       ranges.emplace_back(std::min(p.kept_base, p.length), p.base_length);
       std::sort(ranges.begin(), ranges.end());
       HostHandle file = -1;
@@ -428,8 +430,10 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
         if (code == kNoError) code = inner_.Truncate(file, step.old_length);
         if (code == kNoError) code = inner_.Sync(file);
         if (file >= 0) {
-          if (code == kNoError) code = inner_.Close(file);
-          else inner_.Abandon(file);
+          if (code == kNoError)
+            code = inner_.Close(file);
+          else
+            inner_.Abandon(file);
         }
         break;
       }

@@ -64,7 +64,9 @@ struct MemoryPlatform::Impl {
     char drive = 0;
     std::vector<std::string> parts;  // as given, "." and ".." applied
     std::string Key() const { return KeyOf(drive, parts, parts.size()); }
-    std::string ParentKey() const { return KeyOf(drive, parts, parts.empty() ? 0 : parts.size() - 1); }
+    std::string ParentKey() const {
+      return KeyOf(drive, parts, parts.empty() ? 0 : parts.size() - 1);
+    }
   };
 
   std::map<std::string, Node> nodes;  // every file and directory, roots included
@@ -140,7 +142,8 @@ struct MemoryPlatform::Impl {
     for (size_t i = 1; i <= count; ++i) {
       std::string key = KeyOf(r.drive, r.parts, i);
       const Node* node = Find(key);
-      if (node != nullptr && !node->is_dir) throw std::invalid_argument("a file is in the way: " + key);
+      if (node != nullptr && !node->is_dir)
+        throw std::invalid_argument("a file is in the way: " + key);
       if (node == nullptr) {
         nodes[key] = Node{r.parts[i - 1], true, std::make_shared<Data>(Data{"", 0, dos_time})};
       }
@@ -170,8 +173,8 @@ MemoryPlatform::MemoryPlatform() : impl_(std::make_unique<Impl>()) { impl_->AddD
 MemoryPlatform::~MemoryPlatform() = default;
 
 uint32_t MemoryPlatform::ClockTime() const {
-  return PackDosTime(DosDateTime{clock_.year, clock_.month, clock_.day, clock_.hour,
-                                 clock_.minute, clock_.second});
+  return PackDosTime(DosDateTime{clock_.year, clock_.month, clock_.day, clock_.hour, clock_.minute,
+                                 clock_.second});
 }
 
 void MemoryPlatform::Log(std::string_view verb, std::string_view path) {
@@ -225,7 +228,9 @@ std::vector<std::string> MemoryPlatform::Files() const {
 
 size_t MemoryPlatform::OpenHandles() const { return impl_->handles.size(); }
 
-void MemoryPlatform::AddDrive(char letter) { impl_->AddDrive(UpperAscii(std::string(1, letter))[0]); }
+void MemoryPlatform::AddDrive(char letter) {
+  impl_->AddDrive(UpperAscii(std::string(1, letter))[0]);
+}
 
 // --- files through handles ---
 
@@ -433,8 +438,9 @@ int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
   if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
   std::string key = r.Key();
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
-  impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>(
-                                                            Impl::Data{"", kAttrArchive, ClockTime()})};
+  impl_->nodes[key] =
+      Impl::Node{r.parts.back(), false,
+                 std::make_shared<Impl::Data>(Impl::Data{"", kAttrArchive, ClockTime()})};
   Log("create", key);
   return kNoError;
 }
@@ -446,14 +452,11 @@ void MemoryPlatform::Sleep(uint32_t milliseconds) {
                           total / 1000;
   const DosDateTime t = FromCalendarSeconds(seconds);
   const int64_t days_on = seconds / 86400 - (seconds - total / 1000) / 86400;
-  clock_ = ClockReading{static_cast<uint16_t>(t.year),
-                        static_cast<uint16_t>(t.month),
-                        static_cast<uint16_t>(t.day),
-                        static_cast<uint16_t>((clock_.day_of_week + days_on) % 7),
-                        static_cast<uint16_t>(t.hour),
-                        static_cast<uint16_t>(t.minute),
-                        static_cast<uint16_t>(t.second),
-                        static_cast<uint16_t>(total % 1000 / 10)};
+  clock_ = ClockReading{
+      static_cast<uint16_t>(t.year),   static_cast<uint16_t>(t.month),
+      static_cast<uint16_t>(t.day),    static_cast<uint16_t>((clock_.day_of_week + days_on) % 7),
+      static_cast<uint16_t>(t.hour),   static_cast<uint16_t>(t.minute),
+      static_cast<uint16_t>(t.second), static_cast<uint16_t>(total % 1000 / 10)};
   Log("sleep", std::to_string(milliseconds));
 }
 

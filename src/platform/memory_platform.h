@@ -60,8 +60,8 @@ class MemoryPlatform : public Platform {
   // the path the handle was opened with): "open C:\X" (any mode), "read C:\X",
   // "write C:\X", "size C:\X", "truncate C:\X", "sync C:\X", "close C:\X" (every close of
   // a valid handle), "abandon C:\X", "erase C:\X", "rename C:\X C:\Y",
-  // "mkdir C:\D", "create C:\X" (CreateExclusive), "sleep N" (milliseconds), "find C:\D\*.MSG" (pattern upper-cased; also when nothing
-  // matched), "gettime C:\X", "settime C:\X", "chdir C:\D".
+  // "mkdir C:\D", "create C:\X" (CreateExclusive), "sleep N" (milliseconds), "find C:\D\*.MSG"
+  // (pattern upper-cased; also when nothing matched), "gettime C:\X", "settime C:\X", "chdir C:\D".
   const std::vector<std::string>& log() const { return log_; }
   void ClearLog() { log_.clear(); }
 

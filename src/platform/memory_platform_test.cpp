@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -21,7 +20,8 @@ class MemoryPlatformTest : public ::testing::Test {
   // Whole contents through a handle, or "error N".
   std::string ReadThrough(std::string_view path) {
     HostHandle h;
-    if (int16_t error = fs_.Open(path, OpenMode::kRead, &h)) return "error " + std::to_string(error);
+    if (int16_t error = fs_.Open(path, OpenMode::kRead, &h))
+      return "error " + std::to_string(error);
     std::string text;
     uint8_t buffer[7];  // small, so reads take several calls
     size_t got = 0;
@@ -57,9 +57,9 @@ class MemoryPlatformTest : public ::testing::Test {
 
 TEST_F(MemoryPlatformTest, PathsIgnoreCaseAndSeparatorKindNamesKeepTheirs) {
   fs_.PutFile("C:\\Bbs\\Users.bbs", "caller");
-  for (const char* path : {"C:\\BBS\\USERS.BBS", "c:\\bbs\\users.bbs", "C:/Bbs/uSERS.bbs",
-                           "\\bbs\\users.bbs", "bbs\\users.bbs", "C:bbs/users.bbs",
-                           "C:\\BBS\\.\\..\\BBS\\USERS.BBS"}) {
+  for (const char* path :
+       {"C:\\BBS\\USERS.BBS", "c:\\bbs\\users.bbs", "C:/Bbs/uSERS.bbs", "\\bbs\\users.bbs",
+        "bbs\\users.bbs", "C:bbs/users.bbs", "C:\\BBS\\.\\..\\BBS\\USERS.BBS"}) {
     EXPECT_EQ(ReadThrough(path), "caller") << path;
   }
   EXPECT_EQ(fs_.Files(), std::vector<std::string>{"C:\\BBS\\USERS.BBS"});
@@ -279,7 +279,9 @@ TEST_F(MemoryPlatformTest, DirectorySearch) {
       {"C:\\MAIL\\*.MSG", kAttrHidden, kNoError, {"10.MSG", "2.MSG", "Hidden.Msg", "RO.MSG"}},
       {"C:\\MAIL\\*.msg", kAttrSystem, kNoError, {"10.MSG", "2.MSG", "RO.MSG", "SYS.MSG"}},
       {"C:\\MAIL\\*.*", kAttrDirectory, kNoError, {"10.MSG", "2.MSG", "DEEP", "README", "RO.MSG"}},
-      {"C:\\MAIL\\*.*", kAttrAnyFile, kNoError,
+      {"C:\\MAIL\\*.*",
+       kAttrAnyFile,
+       kNoError,
        {"10.MSG", "2.MSG", "DEEP", "Hidden.Msg", "README", "RO.MSG", "SYS.MSG"}},
       {"C:\\MAIL\\?.MSG", 0, kNoError, {"2.MSG"}},
       {"C:\\MAIL\\??.MSG", 0, kNoError, {"10.MSG", "2.MSG", "RO.MSG"}},  // ? also takes nothing

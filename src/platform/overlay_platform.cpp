@@ -20,7 +20,8 @@ bool ReadHostFile(const std::string& path, std::string* bytes) {
   bytes->clear();
   char buffer[1 << 16];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, static_cast<size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    bytes->append(buffer, static_cast<size_t>(got));
   close(fd);
   return got == 0;
 }
@@ -363,7 +364,8 @@ std::vector<FileChange> OverlayPlatform::Changes() const {
   for (const std::string& key : order_) {
     const Node& node = nodes_.at(key);
     if (node.dir) {
-      if (!node.host_dir) changes.push_back({FileChange::Kind::kMadeDir, node.host_path, {}, {}, {}});
+      if (!node.host_dir)
+        changes.push_back({FileChange::Kind::kMadeDir, node.host_path, {}, {}, {}});
       continue;
     }
     if (!node.present) {
@@ -378,8 +380,8 @@ std::vector<FileChange> OverlayPlatform::Changes() const {
         changes.push_back({FileChange::Kind::kErased, node.host_path, {}, *node.original, {}});
       }
       const Node& from = nodes_.at(node.source);
-      changes.push_back({FileChange::Kind::kRenamed, node.host_path, from.host_path,
-                         *from.original, *node.data});
+      changes.push_back(
+          {FileChange::Kind::kRenamed, node.host_path, from.host_path, *from.original, *node.data});
       continue;
     }
     if (!node.original) {
@@ -392,7 +394,10 @@ std::vector<FileChange> OverlayPlatform::Changes() const {
     const bool appended =
         after.size() > before.size() && after.compare(0, before.size(), before) == 0;
     changes.push_back({appended ? FileChange::Kind::kAppended : FileChange::Kind::kReplaced,
-                       node.host_path, {}, before, after});
+                       node.host_path,
+                       {},
+                       before,
+                       after});
   }
   return changes;
 }

@@ -82,15 +82,15 @@ class OverlayPlatform : public Platform {
     bool present = false;                 // exists at this point of the run
     bool dir = false;                     // present as a directory
     bool read_only = false;
-    Bytes data;           // contents while present
-    std::string source;   // key of the host file the contents came from; "" new
+    Bytes data;          // contents while present
+    std::string source;  // key of the host file the contents came from; "" new
     uint32_t time = 0;
   };
   struct OpenFile {
     OpenMode mode = OpenMode::kRead;
     std::string key;
-    Bytes data;             // the node's contents, or the replacement being written
-    bool host = false;      // a read handed through to the host
+    Bytes data;         // the node's contents, or the replacement being written
+    bool host = false;  // a read handed through to the host
   };
 
   // The node of a path, made on first touch with the host's bytes.
@@ -101,10 +101,10 @@ class OverlayPlatform : public Platform {
   uint32_t Now();
 
   HostPlatform& host_;
-  std::map<std::string, Node> nodes_;   // key: the host path in upper case
-  std::vector<std::string> order_;      // keys in the order first touched
+  std::map<std::string, Node> nodes_;  // key: the host path in upper case
+  std::vector<std::string> order_;     // keys in the order first touched
   std::map<HostHandle, OpenFile> open_files_;
-  HostHandle next_handle_ = 1 << 20;    // above any descriptor the host hands out
+  HostHandle next_handle_ = 1 << 20;  // above any descriptor the host hands out
 };
 
 }  // namespace quorvane

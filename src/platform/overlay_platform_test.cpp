@@ -24,17 +24,17 @@ class OverlayPlatformTest : public testing_platform::HostPlatformTest {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
       struct stat status;
       lstat(entry.path().c_str(), &status);
-      std::string line = entry.path().string() + " " + std::to_string(status.st_size) + " " +
-                         std::to_string(status.st_mode) + " " +
-                         std::to_string(status.st_mtim.tv_sec) + "." +
-                         std::to_string(status.st_mtim.tv_nsec) + " " +
-                         std::to_string(status.st_ctim.tv_nsec);
-      if (entry.is_regular_file()) line += " " + Contents(entry.path().string().substr(root_.size() + 1));
+      std::string line =
+          entry.path().string() + " " + std::to_string(status.st_size) + " " +
+          std::to_string(status.st_mode) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+          std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_nsec);
+      if (entry.is_regular_file())
+        line += " " + Contents(entry.path().string().substr(root_.size() + 1));
       lines.push_back(line);
     }
-    lines.push_back("root " + std::to_string(std::filesystem::last_write_time(root_ + "/bbs")
-                                                 .time_since_epoch()
-                                                 .count()));
+    lines.push_back(
+        "root " + std::to_string(
+                      std::filesystem::last_write_time(root_ + "/bbs").time_since_epoch().count()));
     std::sort(lines.begin(), lines.end());
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
@@ -54,7 +54,8 @@ class OverlayPlatformTest : public testing_platform::HostPlatformTest {
     std::vector<DirEntry> entries;
     platform.FindFiles(pattern, kAttrAnyFile, &entries);
     std::vector<std::string> names;
-    for (const DirEntry& entry : entries) names.push_back(entry.name + ":" + std::to_string(entry.size));
+    for (const DirEntry& entry : entries)
+      names.push_back(entry.name + ":" + std::to_string(entry.size));
     return names;
   }
 };
@@ -155,7 +156,8 @@ TEST_F(OverlayPlatformTest, NewFilesAreNamedAsTheHostWouldNameThem) {
   ASSERT_EQ(overlay.Open("C:\\Copy.ZIP", OpenMode::kReplaceAsNamed, &handle), kNoError);
   ASSERT_EQ(overlay.Close(handle), kNoError);
   ASSERT_EQ(WriteFile(overlay, "C:\\NEW.MSG", "m"), kNoError);
-  EXPECT_EQ(Names(overlay, "C:\\*.*"), (std::vector<std::string>{"Copy.ZIP:0", "new.msg:1", "sub:0"}));
+  EXPECT_EQ(Names(overlay, "C:\\*.*"),
+            (std::vector<std::string>{"Copy.ZIP:0", "new.msg:1", "sub:0"}));
   EXPECT_EQ(Names(overlay, "C:\\COPY.ZIP"), std::vector<std::string>{"Copy.ZIP:0"});
   std::vector<FileChange> changes = overlay.Changes();
   ASSERT_EQ(changes.size(), 2u);
@@ -194,13 +196,20 @@ TEST_F(OverlayPlatformTest, RefusesWhatTheHostRefuses) {
     OpenMode mode;
     const char* dos;
   } const opens[] = {
-      {OpenMode::kRead, "C:\\NONE.DAT"},      {OpenMode::kReadWrite, "C:\\NONE.DAT"},
-      {OpenMode::kAppend, "C:\\NONE.DAT"},    {OpenMode::kRead, "C:\\NODIR\\X.DAT"},
-      {OpenMode::kReplace, "C:\\NODIR\\X.DAT"}, {OpenMode::kRead, "E:\\X.DAT"},
-      {OpenMode::kRead, "C:\\SUB"},           {OpenMode::kAppend, "C:\\SUB"},
-      {OpenMode::kReplace, "C:\\SUB"},        {OpenMode::kReplace, "C:\\"},
-      {OpenMode::kReadWrite, "C:\\RO.DAT"},   {OpenMode::kReplace, "C:\\ro.dat"},
-      {OpenMode::kRead, "C:\\RO.DAT"},        {OpenMode::kReplace, "C:\\A.TXT"},
+      {OpenMode::kRead, "C:\\NONE.DAT"},
+      {OpenMode::kReadWrite, "C:\\NONE.DAT"},
+      {OpenMode::kAppend, "C:\\NONE.DAT"},
+      {OpenMode::kRead, "C:\\NODIR\\X.DAT"},
+      {OpenMode::kReplace, "C:\\NODIR\\X.DAT"},
+      {OpenMode::kRead, "E:\\X.DAT"},
+      {OpenMode::kRead, "C:\\SUB"},
+      {OpenMode::kAppend, "C:\\SUB"},
+      {OpenMode::kReplace, "C:\\SUB"},
+      {OpenMode::kReplace, "C:\\"},
+      {OpenMode::kReadWrite, "C:\\RO.DAT"},
+      {OpenMode::kReplace, "C:\\ro.dat"},
+      {OpenMode::kRead, "C:\\RO.DAT"},
+      {OpenMode::kReplace, "C:\\A.TXT"},
   };
   for (const Case& c : opens) {
     SCOPED_TRACE(c.dos);

@@ -24,10 +24,10 @@ enum FileErrorCode : int16_t {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidDrive = 15,
-  kNoMoreFiles = 18,     // a directory search found nothing
+  kNoMoreFiles = 18,  // a directory search found nothing
   kNotSameDevice = 17,
-  kReadPastEnd = 100,    // a record or block read found fewer bytes than asked
-  kDiskWriteError = 101, // the disk is full or the write failed
+  kReadPastEnd = 100,     // a record or block read found fewer bytes than asked
+  kDiskWriteError = 101,  // the disk is full or the write failed
   kFileNotOpen = 103,
 };
 
@@ -43,9 +43,9 @@ enum FileAttribute : uint8_t {
 };
 
 struct DirEntry {
-  std::string name;      // as the host stores it, never holding \ / : or controls
+  std::string name;  // as the host stores it, never holding \ / : or controls
   uint8_t attributes = 0;
-  uint32_t dos_time = 0; // packed DOS date and time (dos_names.h), local time
+  uint32_t dos_time = 0;  // packed DOS date and time (dos_names.h), local time
   uint64_t size = 0;
 };
 
@@ -62,7 +62,7 @@ enum class OpenMode {
   // As kReplace, but a new file takes its name exactly as given, whatever the
   // case setting: a copy keeps the name of what it copies.
   kReplaceAsNamed,
-  kScratch,    // created or emptied in place and never synced: for a file erased after use
+  kScratch,  // created or emptied in place and never synced: for a file erased after use
 };
 
 using HostHandle = int;
@@ -75,8 +75,7 @@ class Platform {
   virtual int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) = 0;
   virtual int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
                          size_t* got) = 0;
-  virtual int16_t WriteAt(HostHandle handle, uint64_t offset,
-                          std::span<const uint8_t> data) = 0;
+  virtual int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) = 0;
   virtual int16_t FileSize(HostHandle handle, uint64_t* size) = 0;
   virtual int16_t Truncate(HostHandle handle, uint64_t size) = 0;
   // What was written through the handle is on the disk when this returns.

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

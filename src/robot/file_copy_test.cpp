@@ -28,7 +28,7 @@ TEST_F(FileCopyTest, CopiesEveryBlockAndTheSourceTime) {
   ASSERT_EQ(memory.GetFileTime("C:\\FWD\\BIG.ZIP", &time), kNoError);
   EXPECT_EQ(time, At(1989, 11, 30, 8, 15, 42));
   EXPECT_EQ(memory.Contents("C:\\IN\\BIG.ZIP"), Contents());  // a copy, not a move
-  EXPECT_EQ(faults.call_count("ReadAt"), 4);  // three blocks and the end
+  EXPECT_EQ(faults.call_count("ReadAt"), 4);                  // three blocks and the end
   EXPECT_EQ(memory.OpenHandles(), 0u);
 }
 

@@ -1,12 +1,12 @@
 #include "robot/file_robot.h"
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "robot/forward_steps.h"
 #include "robot/forwarding.h"
 #include "robot/inbound.h"
 #include "robot/requests.h"
 #include "robot/robot_names.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

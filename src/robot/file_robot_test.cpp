@@ -78,8 +78,8 @@ TEST_F(FileRobotTest, EveryFileIsForwardedExactlyOnce) {
   run.settings.GetFileList.clear();
   run.settings.SendFileList.clear();
   auto robot_run = [&](int minute, int second) {
-    memory.SetClock({1989, 12, 4, 1, 12, static_cast<uint16_t>(minute),
-                     static_cast<uint16_t>(second), 0});
+    memory.SetClock(
+        {1989, 12, 4, 1, 12, static_cast<uint16_t>(minute), static_cast<uint16_t>(second), 0});
     RunFileRobot(run);
     WriteRunState(run);
     ReadRunState(run);
@@ -118,8 +118,9 @@ TEST_F(FileRobotTest, BusyNodeKeepsItsWorkForTheNextRun) {
   EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.REQ"));
   EXPECT_FALSE(memory.Exists("C:\\OUT\\00020005.FLO"));
   EXPECT_EQ(memory.Contents("C:\\OUT\\00020008.HLO"), "C:\\FWD\\NEW.ZIP\r\n");
-  EXPECT_NE(memory.console().find("Node 2/5 is busy: its outbound files are left for the next run\n"),
-            std::string::npos);
+  EXPECT_NE(
+      memory.console().find("Node 2/5 is busy: its outbound files are left for the next run\n"),
+      std::string::npos);
   EXPECT_NE(Report().find("Node 2/5 is busy: its outbound files are left for the next run\r\n"),
             std::string::npos);
   EXPECT_EQ(memory.Contents("C:\\QUORVANE.PND"),
@@ -167,11 +168,17 @@ TEST(ForwardStepsTest, StepsAcrossMidnightMonthsAndLeapDays) {
     RunStamp cutoff;
   };
   const Case cases[] = {
-      {{1989, 12, 4, 1, 12, 0, 5, 0}, {1989, 12, 4, 12, 0, 4}, {1989, 12, 4, 12, 0, 2},
+      {{1989, 12, 4, 1, 12, 0, 5, 0},
+       {1989, 12, 4, 12, 0, 4},
+       {1989, 12, 4, 12, 0, 2},
        {1989, 12, 4, 12, 0, 3}},
-      {{1990, 1, 1, 1, 0, 0, 1, 0}, {1990, 1, 1, 0, 0, 0}, {1989, 12, 31, 23, 59, 58},
+      {{1990, 1, 1, 1, 0, 0, 1, 0},
+       {1990, 1, 1, 0, 0, 0},
+       {1989, 12, 31, 23, 59, 58},
        {1989, 12, 31, 23, 59, 59}},
-      {{1992, 3, 1, 0, 0, 0, 0, 0}, {1992, 3, 1, 0, 0, 0}, {1992, 2, 29, 23, 59, 58},
+      {{1992, 3, 1, 0, 0, 0, 0, 0},
+       {1992, 3, 1, 0, 0, 0},
+       {1992, 2, 29, 23, 59, 58},
        {1992, 2, 29, 23, 59, 59}},
   };
   for (const Case& c : cases) {
@@ -180,8 +187,8 @@ TEST(ForwardStepsTest, StepsAcrossMidnightMonthsAndLeapDays) {
     EXPECT_EQ(steps.MovedStamp, PackDosTime(c.moved)) << c.now.year;
     EXPECT_EQ(std::tie(steps.NextCutoff.Year, steps.NextCutoff.Month, steps.NextCutoff.Day,
                        steps.NextCutoff.Hour, steps.NextCutoff.Minute, steps.NextCutoff.Second),
-              std::tie(c.cutoff.Year, c.cutoff.Month, c.cutoff.Day, c.cutoff.Hour,
-                       c.cutoff.Minute, c.cutoff.Second))
+              std::tie(c.cutoff.Year, c.cutoff.Month, c.cutoff.Day, c.cutoff.Hour, c.cutoff.Minute,
+                       c.cutoff.Second))
         << c.now.year;
     RunStamp day = DayOfRunStamp(steps.NextCutoff);
     EXPECT_EQ(std::tie(day.Year, day.Month, day.Day), std::tie(c.now.year, c.now.month, c.now.day));

@@ -19,8 +19,8 @@ RunStamp ToRunStamp(const DosDateTime& t) {
 }  // namespace
 
 ForwardSteps StepsAt(const ClockReading& now) {
-  const int64_t step = SecondsOf(now.year, now.month, now.day, now.hour, now.minute,
-                                 now.second - now.second % 2);
+  const int64_t step =
+      SecondsOf(now.year, now.month, now.day, now.hour, now.minute, now.second - now.second % 2);
   ForwardSteps steps;
   steps.ScanStep = PackDosTime(FromCalendarSeconds(step));
   steps.MovedStamp = PackDosTime(FromCalendarSeconds(step - 2));

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "run/run_state.h"
 #include "platform/platform.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 

@@ -4,14 +4,14 @@
 #include <tuple>
 #include <vector>
 
-#include "run/run_context.h"
 #include "netmail/netmail_name.h"
+#include "netmail/outbound.h"
 #include "netmail/stamps.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
-#include "netmail/outbound.h"
 #include "robot/forward_steps.h"
 #include "robot/robot_names.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

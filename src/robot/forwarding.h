@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
 #include "netmail/netmail.h"
 #include "robot/outbound_queue.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 

@@ -46,9 +46,10 @@ TEST_F(ForwardingTest, NodeTextGivesNetNodeAndFlowFile) {
     const char* extension;
   };
   const Case cases[] = {
-      {"2/5", 2, 5, 0, "HLO"},      {"2/5H", 2, 5, 'H', "HLO"},   {"2/6C", 2, 6, 'C', "CLO"},
-      {"2/5D", 2, 5, 'D', "DLO"},   {"2/5N", 2, 5, 'N', "FLO"},   {"2/5c", 2, 5, 'C', "CLO"},
-      {"0/0", 0, 0, 0, "HLO"},      {"32767/32767C", 32767, 32767, 'C', "CLO"},
+      {"2/5", 2, 5, 0, "HLO"},    {"2/5H", 2, 5, 'H', "HLO"},
+      {"2/6C", 2, 6, 'C', "CLO"}, {"2/5D", 2, 5, 'D', "DLO"},
+      {"2/5N", 2, 5, 'N', "FLO"}, {"2/5c", 2, 5, 'C', "CLO"},
+      {"0/0", 0, 0, 0, "HLO"},    {"32767/32767C", 32767, 32767, 'C', "CLO"},
   };
   for (const Case& c : cases) {
     ForwardNode node = ParseForwardNode(run, c.text);
@@ -90,9 +91,9 @@ TEST_F(ForwardingTest, NewerMeansLaterInTheFirstDifferentField) {
     bool newer;
   };
   const Case cases[] = {
-      {At(1989, 12, 3, 18, 0, 0), false}, {At(1989, 12, 3, 18, 0, 2), true},
-      {At(1989, 12, 3, 17, 59, 58), false}, {At(1989, 12, 4, 0, 0, 0), true},
-      {At(1989, 11, 30, 23, 0, 0), false}, {At(1990, 1, 1, 0, 0, 0), true},
+      {At(1989, 12, 3, 18, 0, 0), false},    {At(1989, 12, 3, 18, 0, 2), true},
+      {At(1989, 12, 3, 17, 59, 58), false},  {At(1989, 12, 4, 0, 0, 0), true},
+      {At(1989, 11, 30, 23, 0, 0), false},   {At(1990, 1, 1, 0, 0, 0), true},
       {At(1988, 12, 31, 23, 59, 58), false},
   };
   for (const Case& c : cases) {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/run_context.h"
+#include "netmail/outbound.h"
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "robot/file_copy.h"
-#include "netmail/outbound.h"
 #include "robot/robot_names.h"
+#include "run/run_context.h"
 #include "util/text.h"
 
 namespace quorvane {

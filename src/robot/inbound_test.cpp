@@ -104,7 +104,8 @@ TEST_F(InboundTest, AFailedMoveLeavesTheFileInTheInbound) {
     EXPECT_TRUE(drive.Contents("D:\\IN\\NEW.ZIP") == std::string(25000, 'n'));
     EXPECT_FALSE(drive.Exists("C:\\FWD\\NEW.ZIP"));
     failing_dos.Close(failing_run.report);
-    EXPECT_EQ(drive.Contents("C:\\REPORT.TXT"), "NEW.ZIP could not be moved from D:\\IN to C:\\FWD\r\n");
+    EXPECT_EQ(drive.Contents("C:\\REPORT.TXT"),
+              "NEW.ZIP could not be moved from D:\\IN to C:\\FWD\r\n");
     EXPECT_EQ(drive.OpenHandles(), 0u);
   }
 }

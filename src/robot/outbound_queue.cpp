@@ -16,8 +16,8 @@ namespace {
 // line. Names and lines hold no CR or LF, and files no blank.
 void WriteChange(RunContext& run, TextFile& file, const OutboundChange& change) {
   run.dos.WriteLine(file, std::string(change.AppendLine ? "A " : "E ") +
-                              std::to_string(change.Net) + " " + std::to_string(change.Node) +
-                              " " + change.File);
+                              std::to_string(change.Net) + " " + std::to_string(change.Node) + " " +
+                              change.File);
   run.dos.WriteLine(file, change.Line);
 }
 
@@ -82,8 +82,8 @@ void ApplyOutboundChanges(RunContext& run, const OutboundQueue& queue) {
     const OutboundChange& lead = queue.Changes[first];
     NodeBusyFlag flag(run, lead.Net, lead.Node);
     if (!flag.taken()) {
-      const std::string text = "Node " + Address(lead) +
-                               " is busy: its outbound files are left for the next run";
+      const std::string text =
+          "Node " + Address(lead) + " is busy: its outbound files are left for the next run";
       run.dos.ConsoleLine(text);
       ReportLine(run, text);
     }

@@ -20,7 +20,7 @@ inline constexpr char kPendingFile[] = "QUORVANE.PND";
 struct OutboundChange {
   int16_t Net = 0;
   int16_t Node = 0;
-  std::string File;  // OUTBOUND\NNNNnnnn.EXT
+  std::string File;        // OUTBOUND\NNNNnnnn.EXT
   bool AppendLine = true;  // false: only make the file exist
   std::string Line;
 };

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
-#include "platform/dos.h"
 #include "netmail/outbound.h"
+#include "platform/dos.h"
 #include "robot/outbound_queue.h"
 #include "robot/robot_names.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 

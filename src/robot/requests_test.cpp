@@ -71,7 +71,8 @@ TEST_F(RequestsTest, TimedSendQueuesThePathEvenWhenMissing) {
   memory.ClearConsole();
   RunSends();
   EXPECT_EQ(memory.console().substr(0, 32), "Forwarding Time Specified Files\n");
-  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"), "C:\\FILES\\NEWS.TXT\r\nC:\\FILES\\NEWS.TXT\r\n");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\00020005.FLO"),
+            "C:\\FILES\\NEWS.TXT\r\nC:\\FILES\\NEWS.TXT\r\n");
   EXPECT_EQ(memory.Contents("C:\\OUT\\00030007.FLO"), "C:\\FILES\\NEWS.TXT\r\n");
 }
 

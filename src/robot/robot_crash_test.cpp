@@ -57,8 +57,8 @@ TEST_F(RobotCrashTest, EveryStepLeavesEachFileWholeOrUntouched) {
   DriveState after_move = StateOf(moved_only);
   ASSERT_TRUE(after_move.count("C:\\FWD\\NEW.ZIP"));
   // A killed run leaves its busy flags, which turn stale in an hour.
-  testing_crash::CrashSteps steps{MakeDrive, [&](Platform& p) { RunOn(p, true); }, {after_move},
-                                  ".BSY"};
+  testing_crash::CrashSteps steps{
+      MakeDrive, [&](Platform& p) { RunOn(p, true); }, {after_move}, ".BSY"};
   for (bool torn : {false, true}) EXPECT_GT(testing_crash::CheckEveryStep(steps, torn), 8);
 }
 

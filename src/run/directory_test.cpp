@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
@@ -27,7 +27,10 @@ class DirectoryTest : public ::testing::Test {
 };
 
 TEST_F(DirectoryTest, ExistingDirectoriesGiveZeroAndLoseOneBackslash) {
-  struct Case { const char* name; const char* stored; };
+  struct Case {
+    const char* name;
+    const char* stored;
+  };
   const Case cases[] = {
       {"C:\\OUTBOUND", "C:\\OUTBOUND"},
       {"C:\\OUTBOUND\\", "C:\\OUTBOUND"},
@@ -48,8 +51,8 @@ TEST_F(DirectoryTest, ExistingDirectoriesGiveZeroAndLoseOneBackslash) {
 }
 
 TEST_F(DirectoryTest, MissingDirectoryOrFileGivesNonZero) {
-  const char* const names[] = {"C:\\NOWHERE", "C:\\NOWHERE\\", "C:\\BBS\\FILES.BBS",
-                               "FILES.BBS", "C:\\OUTBOUND\\SUB", "Q:\\"};
+  const char* const names[] = {"C:\\NOWHERE", "C:\\NOWHERE\\",     "C:\\BBS\\FILES.BBS",
+                               "FILES.BBS",   "C:\\OUTBOUND\\SUB", "Q:\\"};
   for (const char* n : names) {
     std::string name = n;
     EXPECT_NE(DirectoryExists(run_, &name), kNoError) << "name=\"" << n << "\"";

@@ -36,12 +36,12 @@ struct RunContext {
   RunDate run_date;
   std::string VersionText;  // "1.0"
   std::string ActionText;   // action words, upper case, each followed by "|"
-  TextFile report;           // open while REPORT is set
+  TextFile report;          // open while REPORT is set
   int16_t PendingIoError = kNoError;
   Settings settings;
   BbsConfig bbs_config;
   RunState run_state;
-  DelayCalibration delay;  // set by the netmail unit's start-up
+  DelayCalibration delay;     // set by the netmail unit's start-up
   std::string recovery_line;  // what the start did with a unit left unfinished
   // Folder (upper case, absolute) -> the number NextNetmailName gave last,
   // so that each new message needs no listing of the whole folder.

@@ -1,6 +1,6 @@
-#include "run/run_context.h"
-
 #include <string>
+
+#include "run/run_context.h"
 
 namespace quorvane {
 

@@ -19,8 +19,7 @@ constexpr size_t kRunStampOffset = 16;  // six 16-bit words: Y, M, D, h, m, s
 RunState DecodeRunState(const std::array<uint8_t, kRunStateSize>& bytes) {
   RunState state;
   size_t length = std::min<size_t>(bytes[kStampLengthOffset], kStampTextWidth);
-  state.LastLogStamp.assign(reinterpret_cast<const char*>(bytes.data() + kStampTextOffset),
-                            length);
+  state.LastLogStamp.assign(reinterpret_cast<const char*>(bytes.data() + kStampTextOffset), length);
   RunStamp& s = state.LastRunStamp;
   uint16_t* fields[] = {&s.Year, &s.Month, &s.Day, &s.Hour, &s.Minute, &s.Second};
   for (size_t i = 0; i < 6; ++i) *fields[i] = DecodeU16(bytes.data() + kRunStampOffset + 2 * i);

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane {
 namespace {
 
-const std::string kStored =
-    std::string("\x0f" "21-NOV-89 23:10") + std::string("\xc5\x07\x0b\x00\x15\x00\x17\x00\x0a\x00\x2a\x00", 12);
+const std::string kStored = std::string(
+                                "\x0f"
+                                "21-NOV-89 23:10") +
+                            std::string("\xc5\x07\x0b\x00\x15\x00\x17\x00\x0a\x00\x2a\x00", 12);
 
 TEST(RunState, DecodesAndEncodesTheRecord) {
   std::array<uint8_t, kRunStateSize> bytes{};
@@ -70,7 +72,9 @@ TEST(RunState, WriteStampsTheClockAndKeepsTheLogStamp) {
   RunContext run(dos);
   ReadRunState(run);
   WriteRunState(run);
-  std::string want = std::string("\x0f" "21-NOV-89 23:10") +
+  std::string want = std::string(
+                         "\x0f"
+                         "21-NOV-89 23:10") +
                      std::string("\xc5\x07\x0c\x00\x04\x00\x17\x00\x3b\x00\x3a\x00", 12);
   EXPECT_EQ(platform.Contents("C:\\QUORVANE.DAT"), want);
 

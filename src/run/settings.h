@@ -20,13 +20,13 @@ inline constexpr size_t kMaxTimedFiles = 100;  // each of GETFILE and SENDFILE
 inline constexpr size_t kMaxNoEnter = 20;
 inline constexpr size_t kMaxPasswords = 200;
 inline constexpr size_t kMaxPacketPassword = 8;  // the packet header's field
-inline constexpr int16_t kBoardCount = 200;    // message boards 1-200
+inline constexpr int16_t kBoardCount = 200;      // message boards 1-200
 
 struct MarkUserRule {
-  int16_t Days = 0;               // days without a call
-  int16_t HighestLevel = 32767;   // users at or below this level
-  int16_t NewLevel = 0;           // -1: mark for deletion
-  std::string CutoffDate;         // DateText; set by the marking job, not here
+  int16_t Days = 0;              // days without a call
+  int16_t HighestLevel = 32767;  // users at or below this level
+  int16_t NewLevel = 0;          // -1: mark for deletion
+  std::string CutoffDate;        // DateText; set by the marking job, not here
 };
 
 struct SpecialListEntry {
@@ -92,11 +92,11 @@ struct Settings {
   bool PURGEUSER = false;
 
   // Greetings and the message base.
-  int16_t FOLDER = 0;                       // 1-200; 0: none
-  std::string WELCOMEMSG;                   // 67
-  std::string WelcomeSubject = "Welcome";   // 72
-  std::string UPLOADMSG;                    // 67
-  std::string UploadSubject = "Thanks";     // 72
+  int16_t FOLDER = 0;                           // 1-200; 0: none
+  std::string WELCOMEMSG;                       // 67
+  std::string WelcomeSubject = "Welcome";       // 72
+  std::string UPLOADMSG;                        // 67
+  std::string UploadSubject = "Thanks";         // 72
   std::array<KillRule, kBoardCount> KillRules;  // board b at index b - 1
   bool MessageCleanup = false;
 
@@ -110,12 +110,12 @@ struct Settings {
   std::string LOGLIBDIR;      // 67, no trailing backslash
 
   // File forwarding robot.
-  std::string FORWARDADOPT;   // 80
+  std::string FORWARDADOPT;  // 80
   bool ForwardAdoptGiven = false;
-  std::string OUTBOUND;       // 255, no trailing backslash
-  std::string INBOUND;        // 255, no trailing backslash; empty: nothing is moved
-  std::string FORWARDDIR;     // 67, no trailing backslash
-  std::string FORWARDMSG;     // 67
+  std::string OUTBOUND;                      // 255, no trailing backslash
+  std::string INBOUND;                       // 255, no trailing backslash; empty: nothing is moved
+  std::string FORWARDDIR;                    // 67, no trailing backslash
+  std::string FORWARDMSG;                    // 67
   std::vector<ForwardEntry> ForwardList;     // up to 200
   std::vector<TimedFileEntry> GetFileList;   // retained for today, up to 100
   std::vector<TimedFileEntry> SendFileList;  // retained for today, up to 100
@@ -123,13 +123,13 @@ struct Settings {
   // Area maintenance robot.
   std::string MATRIX;  // 67, no trailing backslash
   bool AREAMAINT = false;
-  int16_t HubNet = 0;       // 0: no hub
+  int16_t HubNet = 0;  // 0: no hub
   int16_t HubNode = 0;
-  std::string HubPassword;  // 80
+  std::string HubPassword;               // 80
   std::vector<std::string> NoEnterList;  // up to 20, 80 each
-  int16_t NotifyNet = 0;    // 0: nobody is notified
+  int16_t NotifyNet = 0;                 // 0: nobody is notified
   int16_t NotifyNode = 0;
-  std::vector<PasswordEntry> PasswordList;  // up to 200, in control-file order
+  std::vector<PasswordEntry> PasswordList;           // up to 200, in control-file order
   std::vector<PacketPasswordEntry> PacketPasswords;  // one per node, the last line's
 };
 

@@ -44,12 +44,24 @@ TEST(MarkAndListUsers, MarkingRules) {
       {"other flag bits kept", {{90, 32767, -1}}, {"A", "01-01-89", 10, 0x84}, 10, 0x85, 1},
       {"year 88 is 2088", {{90, 32767, -1}}, {"A", "06-30-88", 10, 0}, 10, 0x00, 0},
       {"year 89 is 1989", {{90, 32767, -1}}, {"A", "06-30-89", 10, 0}, 10, 0x01, 1},
-      {"chained: lowered, then deleted", {{30, 10, 5}, {60, 5, -1}},
-       {"A", "09-25-89", 10, 0}, 5, 0x01, 2},
-      {"chained, second rule not yet due", {{30, 10, 5}, {60, 5, -1}},
-       {"A", "10-06-89", 10, 0}, 5, 0x00, 1},
-      {"raised level leaves the second rule", {{30, 10, 20}, {30, 10, 5}},
-       {"A", "01-01-89", 10, 0}, 20, 0x00, 1},
+      {"chained: lowered, then deleted",
+       {{30, 10, 5}, {60, 5, -1}},
+       {"A", "09-25-89", 10, 0},
+       5,
+       0x01,
+       2},
+      {"chained, second rule not yet due",
+       {{30, 10, 5}, {60, 5, -1}},
+       {"A", "10-06-89", 10, 0},
+       5,
+       0x00,
+       1},
+      {"raised level leaves the second rule",
+       {{30, 10, 20}, {30, 10, 5}},
+       {"A", "01-01-89", 10, 0},
+       20,
+       0x00,
+       1},
       {"0 days: today is due", {{0, 32767, -1}}, {"A", "12-04-89", 10, 0}, 10, 0x01, 1},
       {"negative days: cut-off is today", {{-3, 32767, -1}}, {"A", "12-05-89", 10, 0}, 10, 0x00, 0},
       {"negative level is below 10", {{90, 10, 1}}, {"A", "01-01-89", -32767, 0}, 1, 0x00, 1},
@@ -80,8 +92,10 @@ TEST(MarkAndListUsers, MarkingRules) {
 TEST(MarkAndListUsers, RewritesOnlyTheMarkedRecordsAndKeepsAPartialOne) {
   UserToolsRun t;
   SetRules(t.run, {{90, 32767, -1}});
-  std::vector<FixtureUser> users = {{"Recent", "12-01-89"}, {"Old One", "01-01-89"},
-                                    {"Recent Too", "11-30-89"}, {"Old Two", "02-02-89"}};
+  std::vector<FixtureUser> users = {{"Recent", "12-01-89"},
+                                    {"Old One", "01-01-89"},
+                                    {"Recent Too", "11-30-89"},
+                                    {"Old Two", "02-02-89"}};
   std::string partial = UserBytes({"Old Partial", "01-01-89"}, 9).substr(0, 100);
   t.platform.PutFile("C:\\USERS.BBS", UsersFile(users) + partial);
   MarkAndListUsers(t.run);

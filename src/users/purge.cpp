@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
+#include "run/run_context.h"
 #include "users/mark_users.h"
 #include "users/user_record.h"
 
@@ -49,7 +49,8 @@ bool Open(RunContext& run, Compaction& file, const char* path, size_t record_siz
   file.record_size = record_size;
   run.dos.OpenRecords(file.records, path, record_size, OpenMode::kReadWrite);
   run.dos.OpenRecords(file.bytes, path, 1, OpenMode::kReadWrite);
-  if (TakeIoError(run) != kNoError || !file.records.is_open() || !file.bytes.is_open()) return false;
+  if (TakeIoError(run) != kNoError || !file.records.is_open() || !file.bytes.is_open())
+    return false;
   file.count = run.dos.RecordCount(file.records);
   file.size = run.dos.RecordCount(file.bytes);
   file.chunk.resize(std::max<size_t>(1, kChunkBytes / record_size) * record_size);

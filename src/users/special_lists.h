@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/settings.h"
 #include "run/run_context.h"
+#include "run/settings.h"
 #include "users/user_record.h"
 
 namespace quorvane {

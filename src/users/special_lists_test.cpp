@@ -18,7 +18,7 @@ TEST(InfoSectionName, NameStandsBetweenColumnFourAndAnswered) {
   } cases[] = {
       {"** John Doe answered the questionnaire", "John Doe"},
       {"** John Doe answered", "John Doe"},
-      {"**XJohn answered", "John"},  // column 3 is skipped whatever it holds
+      {"**XJohn answered", "John"},                    // column 3 is skipped whatever it holds
       {"** Ann answered, and answered again", "Ann"},  // the first "answered" counts
       {"** answered", ""},
       {"**answered", ""},
@@ -47,12 +47,11 @@ constexpr char kInfo[] =
 
 TEST(SpecialLists, ListsCallersOfTheLevelWithTheirInfoSections) {
   UserToolsRun t;
-  t.platform.PutFile("C:\\USERS.BBS",
-                     UsersFile({{"John Doe", "01-01-89", 10, 0},
-                                {"Ann Berg", "01-01-89", 20, 0},
-                                {"Old One", "01-01-89", 10, kUserDeletedBit},
-                                {"Per Hansen", "01-01-89", 10, kProtectedBit},
-                                {"Kari", "01-01-89", 10, 0}}));
+  t.platform.PutFile("C:\\USERS.BBS", UsersFile({{"John Doe", "01-01-89", 10, 0},
+                                                 {"Ann Berg", "01-01-89", 20, 0},
+                                                 {"Old One", "01-01-89", 10, kUserDeletedBit},
+                                                 {"Per Hansen", "01-01-89", 10, kProtectedBit},
+                                                 {"Kari", "01-01-89", 10, 0}}));
   t.platform.PutFile("C:\\INFO.TXT", kInfo);
   t.platform.PutFile("C:\\LISTS\\L10.TXT", "last run's list\r\n");
   t.platform.PutFile("C:\\L30.TXT", "last run's list\r\n");

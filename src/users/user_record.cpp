@@ -91,7 +91,7 @@ bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user) {
 }
 
 std::map<std::string, UserRecord, std::less<>> FindUsers(RunContext& run,
-                                                          const std::set<std::string>& upper_names) {
+                                                         const std::set<std::string>& upper_names) {
   std::map<std::string, UserRecord, std::less<>> found;
   RecordFile file;
   run.dos.OpenRecords(file, kUsersFile, kUserRecordSize, OpenMode::kRead);

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -89,7 +89,7 @@ bool FindUser(RunContext& run, std::string_view upper_name, UserRecord* user);
 // name that some record bears, the first such record. The same fatal error
 // when USERS.BBS cannot be opened; nothing is written.
 std::map<std::string, UserRecord, std::less<>> FindUsers(RunContext& run,
-                                                          const std::set<std::string>& upper_names);
+                                                         const std::set<std::string>& upper_names);
 
 }  // namespace quorvane
 

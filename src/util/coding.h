@@ -9,9 +9,7 @@
 
 namespace quorvane {
 
-inline uint16_t DecodeU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t DecodeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline int16_t DecodeI16(const uint8_t* p) { return static_cast<int16_t>(DecodeU16(p)); }
 inline void EncodeU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);

@@ -35,9 +35,18 @@ constexpr int kMaxDaySteps = 400;
 
 int16_t DaysInMonth(int16_t year, int16_t month) {
   switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
       return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
       return 30;
     case 2:
       return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 29 : 28;
@@ -141,7 +150,8 @@ std::string DaysBefore(std::string_view d, int32_t days) {
 }
 
 int16_t MonthNumber(std::string_view name) {
-  constexpr std::string_view kMonthPlaces = "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
+  constexpr std::string_view kMonthPlaces =
+      "JAN||FEB||MAR||APR||MAY||JUN||JUL||AUG||SEP||OCT||NOV||DEC";
   size_t found = kMonthPlaces.find(UpperText(name));
   return found == std::string_view::npos ? 1 : static_cast<int16_t>(found / 5 + 1);
 }

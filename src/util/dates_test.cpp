@@ -8,9 +8,11 @@ namespace quorvane {
 namespace {
 
 TEST(DatesTest, DaysInMonth) {
-  struct Case { int16_t year, month, want; };
-  const Case cases[] = {{1989, 1, 31}, {1989, 4, 30}, {1989, 2, 28}, {1988, 2, 29},
-                        {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {1989, 12, 31},
+  struct Case {
+    int16_t year, month, want;
+  };
+  const Case cases[] = {{1989, 1, 31},  {1989, 4, 30}, {1989, 2, 28}, {1988, 2, 29},
+                        {1900, 2, 28},  {2000, 2, 29}, {2100, 2, 28}, {1989, 12, 31},
                         {1989, 11, 30}, {1989, 7, 31}, {1989, 8, 31}};
   for (const Case& c : cases) {
     EXPECT_EQ(DaysInMonth(c.year, c.month), c.want) << c.year << "-" << c.month;
@@ -18,21 +20,27 @@ TEST(DatesTest, DaysInMonth) {
 }
 
 TEST(DatesTest, IsValidDate) {
-  struct Case { const char* s; bool want; };
+  struct Case {
+    const char* s;
+    bool want;
+  };
   const Case cases[] = {
-      {"19891204", true},  {"20000229", true},   {"19880229", true},  {"19891231", true},
-      {"19800101", true},  {"1989 4 4", true},   // blanks in front of digits are allowed
-      {"19000229", false}, {"19890229", false},  {"19891301", false}, {"19891200", false},
-      {"19890001", false}, {"19890431", false},  {"1989120", false},  {"198912041", false},
-      {"", false},         {"1989AB04", false},  {"19891 04", false}, {"1989-104", false},
+      {"19891204", true},  {"20000229", true},  {"19880229", true},  {"19891231", true},
+      {"19800101", true},  {"1989 4 4", true},  // blanks in front of digits are allowed
+      {"19000229", false}, {"19890229", false}, {"19891301", false}, {"19891200", false},
+      {"19890001", false}, {"19890431", false}, {"1989120", false},  {"198912041", false},
+      {"", false},         {"1989AB04", false}, {"19891 04", false}, {"1989-104", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidDate(c.s), c.want) << "s=\"" << c.s << "\"";
 }
 
 TEST(DatesTest, DateOf) {
-  struct Case { uint16_t year, month, day; const char* want; };
-  const Case cases[] = {{1989, 4, 4, "19890404"}, {1979, 12, 31, ""},  {1980, 1, 1, "19800101"},
-                        {1989, 12, 24, "19891224"}, {0, 1, 1, ""},     {2026, 7, 9, "20260709"},
+  struct Case {
+    uint16_t year, month, day;
+    const char* want;
+  };
+  const Case cases[] = {{1989, 4, 4, "19890404"},   {1979, 12, 31, ""}, {1980, 1, 1, "19800101"},
+                        {1989, 12, 24, "19891224"}, {0, 1, 1, ""},      {2026, 7, 9, "20260709"},
                         {1989, 123, 4, "19891230"}};  // cut to 8
   for (const Case& c : cases) {
     EXPECT_EQ(DateOf(c.year, c.month, c.day), c.want) << c.year << "/" << c.month << "/" << c.day;
@@ -40,15 +48,18 @@ TEST(DatesTest, DateOf) {
 }
 
 TEST(DatesTest, SplitDate) {
-  struct Case { const char* d; int16_t year, month, day; };
+  struct Case {
+    const char* d;
+    int16_t year, month, day;
+  };
   // Parts that are not set keep the caller's sentinel 77.
   const Case cases[] = {
       {"19891204", 1989, 12, 4},
       {"20000229", 2000, 2, 29},
-      {"", 0, 77, 77},           // year fails: 0, nothing after it set
+      {"", 0, 77, 77},  // year fails: 0, nothing after it set
       {"XXXX1204", 0, 77, 77},
-      {"1989XX04", 0, 0, 77},    // month fails: month 0, year 0, day left alone
-      {"198912", 0, 12, 0},      // day missing
+      {"1989XX04", 0, 0, 77},  // month fails: month 0, year 0, day left alone
+      {"198912", 0, 12, 0},    // day missing
       {"19891 04", 0, 0, 77},
   };
   for (const Case& c : cases) {
@@ -61,7 +72,11 @@ TEST(DatesTest, SplitDate) {
 }
 
 TEST(DatesTest, FormatDate) {
-  struct Case { const char* d; const char* tmpl; const char* want; };
+  struct Case {
+    const char* d;
+    const char* tmpl;
+    const char* want;
+  };
   const Case cases[] = {
       {"19891204", "DD/MM-AAAA", "04/12-1989"},
       {"19891204", "DD.MM.AA", "04.12.89"},
@@ -69,16 +84,20 @@ TEST(DatesTest, FormatDate) {
       {"19891204", "Date: D M A", "Date: D M A"},  // no pair: template unchanged
       {"19891204", "", ""},
       {"19891204", "DDD", "04D"},
-      {"", "DD/MM-AAAA", "/-"},                    // empty d: every pair goes
+      {"", "DD/MM-AAAA", "/-"},  // empty d: every pair goes
       {"", "DD.MM.AA", ".."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDate(c.d, c.tmpl), c.want) << "d=\"" << c.d << "\" template=\"" << c.tmpl << "\"";
+    EXPECT_EQ(FormatDate(c.d, c.tmpl), c.want)
+        << "d=\"" << c.d << "\" template=\"" << c.tmpl << "\"";
   }
 }
 
 TEST(DatesTest, NextDayAndPrevDay) {
-  struct Case { const char* before; const char* after; };
+  struct Case {
+    const char* before;
+    const char* after;
+  };
   // NextDay(before) == after and PrevDay(after) == before.
   const Case cases[] = {
       {"19891231", "19900101"}, {"19890220", "19890221"}, {"19890228", "19890301"},
@@ -104,11 +123,26 @@ TEST(MonthNumber, IsThePlaceInTheMonthTextAndJanuaryWhenNotThere) {
     const char* name;
     int16_t want;
   } cases[] = {
-      {"Jan", 1}, {"feb", 2}, {"MAR", 3}, {"Apr", 4},  {"May", 5},  {"Jun", 6}, {"Jul", 7},
-      {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"dEc", 12},
-      {"Xyz", 1}, {"", 1},    {"JANUARY", 1}, {"Fe ", 1},
+      {"Jan", 1},
+      {"feb", 2},
+      {"MAR", 3},
+      {"Apr", 4},
+      {"May", 5},
+      {"Jun", 6},
+      {"Jul", 7},
+      {"Aug", 8},
+      {"Sep", 9},
+      {"Oct", 10},
+      {"Nov", 11},
+      {"dEc", 12},
+      {"Xyz", 1},
+      {"", 1},
+      {"JANUARY", 1},
+      {"Fe ", 1},
       // By place in the month text: part of a name, or of the text, finds one.
-      {"De", 12}, {"ec", 12}, {"B||", 2},
+      {"De", 12},
+      {"ec", 12},
+      {"B||", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(MonthNumber(c.name), c.want) << '"' << c.name << '"';
 }

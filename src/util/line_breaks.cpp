@@ -52,7 +52,7 @@ __attribute__((target("avx2"))) std::pair<uint32_t, uint32_t> MarkHalfAvx2(const
 
 // Reads one byte past each word of 64, which the caller guarantees is there.
 __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, uint64_t* out,
-                                               bool with_end_mark, uint8_t also, uint64_t* found) {
+                                              bool with_end_mark, uint8_t also, uint64_t* found) {
   // Without the end mark, an LF stands in for it and adds nothing.
   const uint8_t mark_byte = with_end_mark ? kEndMark : kLf;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -76,8 +76,8 @@ void MarkSse2(const uint8_t* p, size_t words, uint64_t* out, bool with_end_mark,
       __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
       __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(x, cr));
-      __m128i h = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lf), lone_cr),
-                               _mm_cmpeq_epi8(x, mark));
+      __m128i h =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lf), lone_cr), _mm_cmpeq_epi8(x, mark));
       bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(h))} << (part * 16);
       seen |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, other)))}
               << (part * 16);

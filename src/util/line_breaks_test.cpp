@@ -28,7 +28,8 @@ TEST(LineBreakMap, FindsEveryBreakAtEveryPlaceOfABlock) {
       const bool mark = c == '\x1a';
       // A CR right before the last LF is part of that line end.
       const bool cr_lf = c == '\r' && at % 70 == 0;
-      const std::vector<size_t> both = cr_lf ? std::vector<size_t>{last} : std::vector<size_t>{at, last};
+      const std::vector<size_t> both =
+          cr_lf ? std::vector<size_t>{last} : std::vector<size_t>{at, last};
       EXPECT_EQ(Breaks(text, true), both) << at << " " << int(c);
       const std::vector<size_t> without_mark = mark ? std::vector<size_t>{last} : both;
       EXPECT_EQ(Breaks(text, false), without_mark) << at << " " << int(c);
@@ -54,8 +55,8 @@ TEST(LineBreakMap, FindsTheOtherByteWithinARange) {
   struct Case {
     size_t from, to;
     bool want;
-  } cases[] = {{0, 5, false}, {0, 6, true}, {5, 6, true}, {6, 130, false}, {6, 131, true},
-               {131, 200, false}, {7, 7, false}, {0, 200, true}};
+  } cases[] = {{0, 5, false},  {0, 6, true},      {5, 6, true},  {6, 130, false},
+               {6, 131, true}, {131, 200, false}, {7, 7, false}, {0, 200, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(map.AlsoWithin(c.from, c.to), c.want) << c.from << "-" << c.to;
   }

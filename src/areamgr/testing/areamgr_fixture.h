@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
 #include "netmail/netmail.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane::testing_areamgr {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "run/run_context.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane::testing_config {
 
@@ -63,9 +63,9 @@ inline std::string Lines(std::string_view line, int count) {
 
 // A control file's text for a failure message: long repeated ones shortened.
 inline std::string Shown(std::string_view ctl) {
-  return ctl.size() <= 160 ? std::string(ctl)
-                           : std::string(ctl.substr(0, 160)) + "... (" +
-                                 std::to_string(ctl.size()) + " bytes)";
+  return ctl.size() <= 160
+             ? std::string(ctl)
+             : std::string(ctl.substr(0, 160)) + "... (" + std::to_string(ctl.size()) + " bytes)";
 }
 
 }  // namespace quorvane::testing_config

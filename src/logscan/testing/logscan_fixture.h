@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
-#include "msgbase/testing/base_fixture.h"
 #include "msgbase/records.h"
+#include "msgbase/testing/base_fixture.h"
 #include "platform/dos.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 #include "users/testing/user_fixtures.h"
 #include "users/user_record.h"
 
@@ -99,8 +99,8 @@ struct LogScanRun {
     std::vector<Posted> posted;
     for (size_t at = 0; at + kMessageHeaderSize <= headers.size(); at += kMessageHeaderSize) {
       auto bytes = reinterpret_cast<const uint8_t*>(headers.data() + at);
-      Posted p{DecodeMessageHeader(std::span<const uint8_t, kMessageHeaderSize>(bytes,
-                                                                                kMessageHeaderSize)),
+      Posted p{DecodeMessageHeader(
+                   std::span<const uint8_t, kMessageHeaderSize>(bytes, kMessageHeaderSize)),
                ""};
       for (int b = 0; b < p.header.BlockCount; ++b) {
         size_t block = (p.header.FirstBlock + b) * kTextBlockSize;

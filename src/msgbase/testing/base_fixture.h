@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "msgbase/records.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane::testing_msgbase {
 

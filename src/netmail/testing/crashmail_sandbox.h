@@ -77,7 +77,8 @@ class CrashmailSandbox : public ::testing::Test {
     const std::string r = root_.string();
     const std::string line =
         "crashmail SETTINGS '" + r + "/prefs' " + command + " >'" + r + "/console' 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << line << "\n" << HostFile("console") << HostFile("log");
+    ASSERT_EQ(std::system(line.c_str()), 0) << line << "\n"
+                                            << HostFile("console") << HostFile("log");
   }
 
   std::string HostFile(const std::string& relative) const {

@@ -34,8 +34,10 @@ inline std::string Difference(const DriveState& got, const DriveState& want) {
   std::string out;
   for (const auto& [path, bytes] : got) {
     auto it = want.find(path);
-    if (it == want.end()) out += " extra " + path + ";";
-    else if (it->second != bytes) out += " changed " + path + ";";
+    if (it == want.end())
+      out += " extra " + path + ";";
+    else if (it->second != bytes)
+      out += " changed " + path + ";";
   }
   for (const auto& [path, bytes] : want) {
     if (got.count(path) == 0) out += " missing " + path + ";";
@@ -89,14 +91,15 @@ inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
     memory.DropHandles();
     Dos next_run(memory);
     Recovery recovery = next_run.RecoverUnit();
-    EXPECT_NE(recovery.result, RecoveryResult::kFailed) << "step " << k << ": " << recovery.failed_path;
+    EXPECT_NE(recovery.result, RecoveryResult::kFailed)
+        << "step " << k << ": " << recovery.failed_path;
     DriveState state = StateWithout(memory, steps.ignored_extension);
     bool known = false;
     for (const DriveState& candidate : allowed) known = known || state == candidate;
     EXPECT_TRUE(known) << "crash at step " << k << " of " << total
                        << " left a state of its own; against the clean result:"
-                       << Difference(state, after) << " against the start:"
-                       << Difference(state, before);
+                       << Difference(state, after)
+                       << " against the start:" << Difference(state, before);
   }
   return total;
 }

@@ -4,10 +4,9 @@
 #define QUORVANE_PLATFORM_TESTING_HOST_PLATFORM_FIXTURE_H_
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -56,8 +55,7 @@ class HostPlatformTest : public testing::Test {
     const std::string path = Host(relative);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(write(fd, contents.data(), contents.size()),
-              static_cast<ssize_t>(contents.size()));
+    ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     ASSERT_EQ(fchmod(fd, mode), 0);
     close(fd);
   }
@@ -94,7 +92,8 @@ class HostPlatformTest : public testing::Test {
     HostHandle handle = -1;
     int16_t code = platform.Open(path, OpenMode::kReplace, &handle);
     if (code != kNoError) return code;
-    code = platform.WriteAt(handle, 0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    code =
+        platform.WriteAt(handle, 0, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     if (code != kNoError) {
       platform.Abandon(handle);
       return code;
@@ -128,8 +127,10 @@ class ScopedTimeZone {
     tzset();
   }
   ~ScopedTimeZone() {
-    if (had_) setenv("TZ", saved_.c_str(), 1);
-    else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 

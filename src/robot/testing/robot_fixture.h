@@ -10,10 +10,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "run/run_context.h"
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 
 namespace quorvane::testing_robot {
 

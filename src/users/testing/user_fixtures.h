@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/dos.h"
 #include "platform/memory_platform.h"
+#include "run/run_context.h"
 #include "users/user_record.h"
 
 namespace quorvane::testing_users {
