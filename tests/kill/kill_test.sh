@@ -118,7 +118,7 @@ for job in "${jobs[@]}"; do
     sleep "$delay"
     kill -KILL "$pid" 2> /dev/null || true
     status=0
-    wait "$pid" || status=$?
+    wait "$pid" 2> /dev/null || status=$?  # the shell's "Killed" notice is expected
     [ "$status" -eq 137 ] || continue  # it ended before the kill: not counted
     killed=$((killed + 1))
     console="$work/recovery.console" run_in "$bbs" ROBOT  # recovery only
