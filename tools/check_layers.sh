@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every #include "folder/file" in src/ points down the layers
 # below, or stays in its own folder, that no file includes itself through
-# others, and that test helpers (folder/testing/*.h) serve tests alone. Layers are strictly ordered and the folders of one layer do not
+# others, and that test helpers (folder/testing/*.h) serve tests alone.
+# Layers are strictly ordered and the folders of one layer do not
 # include each other, so any folder cycle shows up as an upward or sideways
 # include; cycles of files (which header guards hide from the compiler) are
 # found by tsort.

@@ -413,11 +413,7 @@ int16_t JournalPlatform::Erase(std::string_view path) {
       return kAccessDenied;
     }
   }
-  Pending erased;
-  erased.kind = Pending::kErased;
-  erased.path = p != nullptr ? p->path : absolute;
-  erased.existed = true;
-  Add(key, std::move(erased));
+  Add(key, {.kind = Pending::kErased, .path = p != nullptr ? p->path : absolute, .existed = true});
   return kNoError;
 }
 
@@ -443,29 +439,18 @@ int16_t JournalPlatform::Rename(std::string_view from, std::string_view to) {
     bool source_existed = source->existed;
     Add(to_key, std::move(moved));
     if (source_existed) {
-      Pending erased;
-      erased.kind = Pending::kErased;
-      erased.path = from_path;
-      erased.existed = true;
-      Add(from_key, std::move(erased));
+      Add(from_key, {.kind = Pending::kErased, .path = from_path, .existed = true});
     } else {
       Forget(from_key);
     }
     return kNoError;
   }
   if (source != nullptr) return kAccessDenied;  // a file changed in place is not also renamed
-  Pending moved;
-  moved.kind = Pending::kMoved;
-  moved.path = to_path;
-  moved.existed = target_existed;
-  moved.moved_from = from_path;
-  Add(to_key, std::move(moved));
-  Pending erased;
-  erased.kind = Pending::kErased;
-  erased.path = from_path;
-  erased.existed = true;
-  erased.moved_away = true;
-  Add(from_key, std::move(erased));
+  Add(to_key, {.kind = Pending::kMoved,
+               .path = to_path,
+               .existed = target_existed,
+               .moved_from = from_path});
+  Add(from_key, {.kind = Pending::kErased, .path = from_path, .existed = true, .moved_away = true});
   return kNoError;
 }
 

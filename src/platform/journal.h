@@ -130,11 +130,11 @@ class JournalPlatform : public Platform {
     uint64_t base_length = 0, length = 0;
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
     bool whole = false;      // goes in as a new file beside the old one, not in place
-    std::map<uint64_t, std::string> extents;
-    std::shared_ptr<std::string> content;        // kReplaced
+    std::map<uint64_t, std::string> extents{};
+    std::shared_ptr<std::string> content{};      // kReplaced
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
-    std::string moved_from;                      // kMoved: the file it was
-    std::optional<uint32_t> time;                // a file time set by the unit
+    std::string moved_from{};                    // kMoved: the file it was
+    std::optional<uint32_t> time{};              // a file time set by the unit
   };
   // A handle of this layer: a host handle the unit reads or changes through,
   // or one without a host file (a replacement being written, a read of one).
