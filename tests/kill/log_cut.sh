@@ -68,4 +68,6 @@ for ((i = 1; i <= kills; i++)); do
 done
 echo "log cut kill test: $kills kills (clean run ${clean_ms} ms), $cut inside a cut," \
   "$resumed resumed, $failures failure(s)"
+# Kills that all came before or after the cut would check nothing.
+[ "$cut" -gt 0 ] || { echo "FAIL: no kill came inside a cut"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ]
