@@ -25,7 +25,7 @@ EOS
   bash "$out/greetings-restore.sh"
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" > /dev/null)
   posted=$(($(stat -c %s "$bbs/MSGHDR.BBS") / 187))
-  [ "$posted" -eq 897 ] || echo "greetings: $posted messages posted, not 897" >&2
+  [ "$posted" -eq 897 ] || broken "greetings: $posted messages posted, not 897"
   bash "$out/greetings-restore.sh"
   cat_ms=$(nth_median_ms "$out/greetings-$users.json" 2)
   row greetings "$users" quorvane "$(nth_median_ms "$out/greetings-$users.json" 1)" "$cat_ms" \

@@ -28,7 +28,7 @@ EOS
   bash "$out/logcut-restore.sh"
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" > /dev/null)
   days=$(ls "$bbs/LIB" | wc -l)
-  [ "$days" -eq 126 ] || echo "logcut: $days library files, not 126" >&2
+  [ "$days" -eq 126 ] || broken "logcut: $days library files, not 126"
   json="$out/logcut-$mb.json"
   cp_ms=$(nth_median_ms "$json" 2)
   bash "$out/logcut-restore.sh"

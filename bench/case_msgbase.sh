@@ -45,7 +45,7 @@ restore="bash $out/msgbase-restore.sh"
 cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
 cat_ms=$(nth_median_ms "$out/msgbase.json" 2)
 deleted=$(grep -a 'messages deleted' "$bbs/REPORT.TXT" | tr -d '\r')
-[ -n "$deleted" ] || echo "msgbase: no deletion count in the report" >&2
+[ -n "$deleted" ] || broken "msgbase: no deletion count in the report"
 row msgbase 32767 quorvane "$cleanup_ms" "$cat_ms" "x cat <= 3"
 row msgbase 32767 "cat MSGHDR MSGIDX" "$cat_ms" "$cat_ms"
 row msgbase 32767 "quorvane with REPORT" "$(nth_median_ms "$out/msgbase.json" 3)" "$cat_ms"

@@ -38,5 +38,5 @@ EOS
   row rescan $((5 * count)) quorvane "$(nth_median_ms "$json" 1)" "$cat_ms" "x cat <= 2 at 15000" \
     "$(peak_rss_kb "$bbs" "$bin" MAINT)"
   row rescan $((5 * count)) "cat MSGHDR MSGTXT" "$cat_ms" "$cat_ms"
-  (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || echo "rescan: no packet written at $count" >&2
+  (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || broken "rescan: no packet written at $count"
 done

@@ -25,7 +25,7 @@ cp "$bbs/USERS.ORIG" "$bbs/USERS.BBS"
 left=$(($(stat -c %s "$bbs/USERS.BBS") / 158))
 read -r users_ms base_ms copy_ms main_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' \
   "$out/users.json" | awk '{ printf "%.3f ", $1 * 1000 } END { print "" }')
-[ "$left" -eq 90000 ] || echo "users: $left callers left, not 90000" >&2
+[ "$left" -eq 90000 ] || broken "users: $left callers left, not 90000"
 # The goal is the user jobs' own share: the run less the run without them.
 net_ms=$(awk -v a="$users_ms" -v z="$base_ms" 'BEGIN { printf "%.3f", a - z }')
 row users 100000 quorvane "$users_ms" "$copy_ms" "" "$(peak_rss_kb "$bbs" "$bin")"

@@ -35,6 +35,12 @@ peak_rss_kb() {
   (cd "$dir" && QUORVANE_DRIVES="C=$dir" /usr/bin/time -f %M -o "$out/.rss" "$@" > /dev/null 2>&1)
   cat "$out/.rss"
 }
+# broken WHAT: a case whose run did not do its work ends the benchmarks, its
+# timings being of something else.
+broken() {
+  echo "$1" >&2
+  exit 1
+}
 # row CASE SIZE WHAT MEDIAN_MS [FLOOR_MS [GOAL [RSS_KB]]]: one line of the
 # table. SIZE is a number (the plot's x axis); FLOOR_MS is the median of the
 # case's floor at that size, measured in the same run; GOAL says what the

@@ -11,6 +11,7 @@
 
 #include "loglib/cut_journal.h"
 #include "loglib/log_library.h"
+#include "loglib/testing/daily_library.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
@@ -45,11 +46,7 @@ std::map<std::string, std::string> Fixture() {
 void RunLibrary(Platform& platform) {
   Dos dos(platform);
   RunContext run(dos);
-  run.run_date = {1989, 4, 5, 3};
-  run.settings.LogLibPeriod = 'D';
-  run.settings.LogLibMailer = "BINKLEY";
-  run.settings.LogLibLogFile = kMailerLog;
-  run.settings.LOGLIBDIR = "C:\\LIB";
+  testing_loglib::SetDailyLibrary(run, kMailerLog);
   LogLibrary(run);
   DropIoError(run, "the files are what the test compares");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loglib/log_library.h"
+#include "loglib/testing/daily_library.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
@@ -75,11 +76,7 @@ Outcome RunWithFault(const Fixture& f, int k, FaultMode mode) {
   if (k > 0) faults.FailFrom(k, kDiskWriteError, mode);
   Dos dos(faults);
   RunContext run(dos);
-  run.run_date = {1989, 4, 5, 3};
-  run.settings.LogLibPeriod = 'D';
-  run.settings.LogLibMailer = "BINKLEY";
-  run.settings.LogLibLogFile = kMailerLog;
-  run.settings.LOGLIBDIR = "C:\\LIB";
+  testing_loglib::SetDailyLibrary(run, kMailerLog);
   LogLibrary(run);
   EXPECT_EQ(memory.OpenHandles(), 0u) << "k=" << k;
   Outcome out{faults.operation_count(), faults.injected_failures(), memory.console(), {}};
@@ -178,9 +175,7 @@ TEST(LogLibraryFaults, AFailedLibraryFileLeavesItsPeriodAndTheRestInTheLog) {
   faults.FailCall("Open", 3 + 2 * 3, kDiskWriteError);
   Dos dos(faults);
   RunContext run(dos);
-  run.run_date = {1989, 4, 5, 3};
-  run.settings.LogLibPeriod = 'D';
-  run.settings.LOGLIBDIR = "C:\\LIB";
+  testing_loglib::SetDailyLibrary(run);
   LogLibrary(run);
   const size_t day = f.system_log.size() / 5;
   EXPECT_EQ(memory.Contents("C:\\LIB\\19890401.DAY"), f.system_log.substr(0, day));

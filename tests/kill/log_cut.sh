@@ -26,7 +26,7 @@ printf 'MAXLEVEL 10\r\nOUTPUTFILE FILES.TXT\r\nLOGLIB daily binkley BINKD.LOG\r\
 # The fixed clock is preloaded into the run itself, without the faketime
 # command, whose child a kill of the command would leave running.
 faked=$(find /usr/lib -name 'libfaketime.so.1' -path '*faketime*' 2> /dev/null | head -1)
-[ -n "$faked" ] || { echo "libfaketime not installed: kill test skipped"; exit 0; }
+[ -n "$faked" ] || { echo "FAIL: libfaketime is missing (tools/setup.sh installs it)"; exit 1; }
 export TZ=UTC FAKETIME="@$when" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 run() {  # DIR: one run at the fixed moment
   (cd "$1" && QUORVANE_DRIVES="C=$1" LD_PRELOAD="$faked" "$bin" > "$1/.console" 2>&1 < /dev/null)
@@ -68,4 +68,6 @@ for ((i = 1; i <= kills; i++)); do
 done
 echo "log cut kill test: $kills kills (clean run ${clean_ms} ms), $cut inside a cut," \
   "$resumed resumed, $failures failure(s)"
+# Kills that all came before or after the cut would check nothing.
+[ "$cut" -gt 0 ] || { echo "FAIL: no kill came inside a cut"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ]
