@@ -30,18 +30,17 @@ std::string BareName(std::string_view path) {
   return std::string(backslash == std::string_view::npos ? path : path.substr(backslash + 1));
 }
 
-void AddTemplateLines(RunContext& run, NetmailMessage* notice, std::string_view file_name) {
-  const std::string& name = run.settings.FORWARDMSG;
-  NoteIoError(run);
+// The template's lines as they stand, before $fl is put in: as many as a notice takes.
+std::vector<std::string> ReadTemplateLines(RunContext& run) {
+  std::vector<std::string> lines;
   TextFile file;
-  run.dos.OpenText(file, name);
+  run.dos.OpenText(file, run.settings.FORWARDMSG);
   std::string line;
-  while (notice->LineCount < kMaxTemplateLines && run.dos.ReadLine(file, &line)) {
-    ReplaceAll(&line, "$fl", file_name);
-    AppendNetmailLine(notice, line);
-  }
+  while (lines.size() < static_cast<size_t>(kMaxTemplateLines) && run.dos.ReadLine(file, &line))
+    lines.push_back(line);
   if (file.is_open()) run.dos.Close(file);
   run.dos.DropFileError("an unreadable template still gives a notice");
+  return lines;
 }
 
 }  // namespace
@@ -83,7 +82,8 @@ bool IsNewerThan(uint32_t dos_time, const RunStamp& stamp) {
                          int{stamp.Minute}, int{stamp.Second});
 }
 
-std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const ForwardNode& node,
+std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, ForwardRun* state,
+                                                   const ForwardNode& node,
                                                    std::string_view file_name) {
   auto notice = std::make_unique<NetmailMessage>();
   notice->FromName = run.bbs_config.SysopName.substr(0, kNetmailNameWidth);
@@ -98,7 +98,12 @@ std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const Forwar
   if (node.Flavour == 'H') SetAttribute(&notice->Attributes, HoldBit, true);
   if (node.Flavour == 'C') SetAttribute(&notice->Attributes, CrashBit, true);
   notice->DateTimeText = FidoDateText(ReadClock(run.dos));
-  AddTemplateLines(run, notice.get(), file_name);
+  NoteIoError(run);
+  if (!state->TemplateLines) state->TemplateLines = ReadTemplateLines(run);
+  for (std::string line : *state->TemplateLines) {
+    ReplaceAll(&line, "$fl", file_name);
+    AppendNetmailLine(notice.get(), line);
+  }
   AppendNetmailLine(notice.get(), "");
   AppendNetmailLine(notice.get(), "--- Quorvane " + run.VersionText);
   return notice;
@@ -118,7 +123,7 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
   QueueFlowLine(&state->Queue, node.Net, node.Node,
                 OutboundFile(run, node.Net, node.Node, node.Extension), path);
   if (run.settings.FORWARDMSG.empty()) return;
-  std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, node, BareName(path));
+  std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, state, node, BareName(path));
   WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);
   DropIoError(run, "a notice that could not be written is not reported");
 }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "netmail/netmail.h"
 #include "robot/outbound_queue.h"
@@ -25,6 +27,8 @@ struct ForwardRun {
   std::set<std::string> Moved;
   // The flow lines found, made by the robot run once all are known.
   OutboundQueue Queue;
+  // The notice template's lines, read at the first notice of the run.
+  std::optional<std::vector<std::string>> TemplateLines;
 };
 
 // A FORWARD node text taken apart: 2/5C is net 2, node 5, crash.
@@ -42,8 +46,10 @@ ForwardNode ParseForwardNode(RunContext& run, std::string_view node_text);
 // True when the DOS time is later than the stamp, field by field from the year.
 bool IsNewerThan(uint32_t dos_time, const RunStamp& stamp);
 
-// The notice for one file to one node; the template is read from its start.
-std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, const ForwardNode& node,
+// The notice for one file to one node; the template is read at the run's
+// first notice and kept in state.
+std::unique_ptr<NetmailMessage> BuildForwardNotice(RunContext& run, ForwardRun* state,
+                                                   const ForwardNode& node,
                                                    std::string_view file_name);
 
 // Queues file_path (FORWARDDIR\NAME) for one node text in state's queue, shows
