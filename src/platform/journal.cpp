@@ -182,44 +182,76 @@ int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_
   *got = 0;
   if (offset >= p.length) return kNoError;
   size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), p.length - offset));
-  size_t from_host =
-      offset < p.kept_base ? static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset)) : 0;
-  if (from_host > 0) {
-    size_t host_got = 0;
-    if (int16_t code = inner_.ReadAt(inner, offset, buffer.first(from_host), &host_got)) {
-      return code;
-    }
-    from_host = host_got;
-  }
-  std::memset(buffer.data() + from_host, 0, n - from_host);
+  uint64_t stop = offset + n;
+  // The unit's ranges, and between them the host's bytes (zeros past what a
+  // truncation left): a part the unit rewrote is not read from the host.
   auto it = p.extents.upper_bound(offset);
-  if (it != p.extents.begin()) --it;
-  for (; it != p.extents.end() && it->first < offset + n; ++it) {
-    uint64_t start = std::max(it->first, offset);
-    uint64_t end = std::min<uint64_t>(it->first + it->second.size(), offset + n);
-    if (start >= end) continue;
-    std::memcpy(buffer.data() + (start - offset), it->second.data() + (start - it->first),
-                static_cast<size_t>(end - start));
+  if (it != p.extents.begin() && std::prev(it)->first + std::prev(it)->second.size() > offset) --it;
+  uint64_t at = offset;
+  while (at < stop) {
+    uint64_t gap_end = it == p.extents.end() ? stop : std::min(stop, std::max(at, it->first));
+    if (at < gap_end) {
+      uint8_t* into = buffer.data() + (at - offset);
+      uint64_t host_end = std::min(gap_end, std::max(at, p.kept_base));
+      if (at < host_end) {
+        size_t host_got = 0;
+        if (int16_t code =
+                inner_.ReadAt(inner, at, {into, static_cast<size_t>(host_end - at)}, &host_got)) {
+          return code;
+        }
+        into += host_got;
+        at += host_got;
+      }
+      std::memset(into, 0, static_cast<size_t>(gap_end - at));
+      at = gap_end;
+      continue;
+    }
+    uint64_t extent_end = std::min<uint64_t>(it->first + it->second.size(), stop);
+    std::memcpy(buffer.data() + (at - offset), it->second.data() + (at - it->first),
+                static_cast<size_t>(extent_end - at));
+    at = extent_end;
+    ++it;
   }
   *got = n;
   return kNoError;
 }
 
+// Ranges are held in pieces that never reach over a boundary of this size
+// in the file, so a long run of writes never regrows and copies one large
+// buffer: pieces this small come from the heap, whose pages later units use
+// again, instead of being mapped and faulted in afresh.
+constexpr uint64_t kExtentPiece = 64 * 1024;
+
 void JournalPlatform::PutExtent(Pending& p, uint64_t offset, std::span<const uint8_t> data) {
-  if (data.empty()) return;
+  while (!data.empty()) {
+    uint64_t piece_start = offset - offset % kExtentPiece;
+    size_t n =
+        static_cast<size_t>(std::min<uint64_t>(data.size(), piece_start + kExtentPiece - offset));
+    PutInPiece(p, piece_start, offset, data.first(n));
+    offset += n;
+    data = data.subspan(n);
+  }
+}
+
+void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offset,
+                                 std::span<const uint8_t> data) {
   uint64_t start = offset, end = offset + data.size();
   p.length = std::max(p.length, end);
   auto it = p.extents.upper_bound(start);
   if (it != p.extents.begin()) {
     auto before = std::prev(it);
-    if (before->first + before->second.size() >= start) it = before;
+    if (before->first >= piece_start && before->first + before->second.size() >= start) it = before;
   }
-  if (it == p.extents.end() || it->first > end) {
+  uint64_t piece_end = piece_start + kExtentPiece;
+  if (it == p.extents.end() || it->first > end || it->first >= piece_end) {
     p.extents.emplace(start, std::string(reinterpret_cast<const char*>(data.data()), data.size()));
     return;
   }
   auto next = std::next(it);
-  if (it->first <= start && (next == p.extents.end() || next->first > end)) {
+  auto in_reach = [&](auto scan) {
+    return scan != p.extents.end() && scan->first <= end && scan->first < piece_end;
+  };
+  if (it->first <= start && !in_reach(next)) {
     // The usual case: a write within or right behind one range.
     std::string& bytes = it->second;
     size_t at = static_cast<size_t>(start - it->first);
@@ -229,19 +261,17 @@ void JournalPlatform::PutExtent(Pending& p, uint64_t offset, std::span<const uin
   }
   uint64_t merged_end = end;
   auto last = it;
-  for (auto scan = it; scan != p.extents.end() && scan->first <= end; ++scan) {
+  for (auto scan = it; in_reach(scan); ++scan) {
     merged_end = std::max<uint64_t>(merged_end, scan->first + scan->second.size());
     last = scan;
   }
   if (it->first <= start) {
-    // Grows the first range in place: a long run of writes that each reach
-    // over a few small ranges (marks, then a compaction) costs no copy of it.
     std::string& bytes = it->second;
     bytes.resize(static_cast<size_t>(merged_end - it->first));
-    for (auto scan = std::next(it); scan != p.extents.end() && scan->first <= end; ++scan) {
+    for (auto scan = std::next(it);; ++scan) {
+      if (scan == std::next(last)) break;
       std::memcpy(bytes.data() + (scan->first - it->first), scan->second.data(),
                   scan->second.size());
-      if (scan == last) break;
     }
     std::memcpy(bytes.data() + (start - it->first), data.data(), data.size());
     p.extents.erase(std::next(it), std::next(last));

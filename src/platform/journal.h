@@ -126,7 +126,7 @@ class JournalPlatform : public Platform {
     bool existed = false;     // a file stood at path before the unit
     bool moved_away = false;  // kErased: renamed by the unit, not erased
     // kPatched: the file's new length and the new bytes of changed ranges,
-    // which never overlap or touch.
+    // which never overlap, nor touch inside one piece (journal.cpp).
     uint64_t base_length = 0, length = 0;
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
     bool whole = false;      // goes in as a new file beside the old one, not in place
@@ -156,6 +156,8 @@ class JournalPlatform : public Platform {
   int16_t ReadOverlay(const Pending& pending, HostHandle inner, uint64_t offset,
                       std::span<uint8_t> buffer, size_t* got);
   static void PutExtent(Pending& pending, uint64_t offset, std::span<const uint8_t> data);
+  static void PutInPiece(Pending& pending, uint64_t piece_start, uint64_t offset,
+                         std::span<const uint8_t> data);
   static void CutExtents(Pending& pending, uint64_t size);
   HostHandle NewVirtual(Handle handle);
   Handle* FindHandle(HostHandle handle);

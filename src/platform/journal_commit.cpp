@@ -15,6 +15,8 @@ constexpr std::string_view kMagic = "QVJ1";
 constexpr std::string_view kEndMark = "END!";
 // Changed ranges closer than this are read for the journal in one piece.
 constexpr uint64_t kJoinGap = 16 * 1024;
+// ... up to this much in one read, into a buffer used for every read.
+constexpr uint64_t kJoinLimit = 1024 * 1024;
 // Unchanged bytes between two changed ones that end a kept piece.
 constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
@@ -284,6 +286,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // What undoing needs, gathered before anything changes.
   JournalRecord record{false, unit_name_, {}};
   bool backups = false;
+  std::vector<uint8_t> read_buffer;
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
     if (p.kind == Pending::kErased && p.moved_away) continue;
@@ -305,16 +308,17 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       for (size_t i = 0; failed == kNoError && i < ranges.size();) {
         uint64_t start = ranges[i].first, end = std::min(ranges[i].second, p.base_length);
         size_t j = i + 1;
-        while (j < ranges.size() && ranges[j].first <= end + kJoinGap) {
+        while (j < ranges.size() && ranges[j].first <= end + kJoinGap &&
+               std::min(ranges[j].second, p.base_length) <= start + kJoinLimit) {
           end = std::max(end, std::min(ranges[j].second, p.base_length));
           ++j;
         }
         if (start < end) {
-          std::string span(static_cast<size_t>(end - start), '\0');
+          size_t need = static_cast<size_t>(end - start);
+          if (read_buffer.size() < need) read_buffer.resize(need);
           size_t got = 0;
-          failed = inner_.ReadAt(file, start,
-                                 {reinterpret_cast<uint8_t*>(span.data()), span.size()}, &got);
-          span.resize(got);
+          failed = inner_.ReadAt(file, start, std::span(read_buffer.data(), need), &got);
+          std::string_view span(reinterpret_cast<const char*>(read_buffer.data()), got);
           for (size_t r = i; r < j; ++r) {
             uint64_t from = ranges[r].first, to = std::min(ranges[r].second, p.base_length);
             if (from >= to || from - start >= span.size()) continue;
