@@ -165,6 +165,8 @@ class Dos {
     return journal_.CommitUnit(failed_path, code);
   }
   void AbandonUnit() { journal_.AbandonUnit(); }
+  // At the end of a run: the journal file, empty between units, goes.
+  void FinishUnits() { journal_.FinishUnits(); }
   bool in_unit() const { return journal_.in_unit(); }
   // Undoes, or finishes, a unit left by an interrupted run.
   Recovery RecoverUnit() { return journal_.Recover(); }

@@ -29,7 +29,9 @@ uint32_t NowAsDosTime(Platform& platform) {
 
 }  // namespace
 
-JournalPlatform::~JournalPlatform() = default;
+JournalPlatform::~JournalPlatform() {
+  if (journal_file_ >= 0) inner_.Abandon(journal_file_);
+}
 
 void JournalPlatform::FixJournalPath() {
   if (journal_path_.empty()) journal_path_ = Absolute(kJournalName);

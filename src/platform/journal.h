@@ -84,6 +84,8 @@ class JournalPlatform : public Platform {
   bool CommitUnit(std::string* failed_path, int16_t* code);
   // Forgets the unit's changes: nothing of them reaches the drive.
   void AbandonUnit();
+  // Erases the journal file, kept empty between the units of a run, at its end.
+  void FinishUnits();
   bool in_unit() const { return depth_ > 0; }
 
   // --- Platform ---
@@ -165,6 +167,10 @@ class JournalPlatform : public Platform {
 
   // Commit and undo (journal_commit.cpp).
   int16_t WriteJournal(const JournalRecord& record);
+  int16_t MarkJournalCommitted();
+  void ClearJournal();
+  void UndoFailedCommit(const JournalRecord& record);
+
   int16_t Apply(const Pending& pending, const JournalRecord& record, std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
@@ -175,6 +181,9 @@ class JournalPlatform : public Platform {
 
   Platform& inner_;
   std::string journal_path_;
+  HostHandle journal_file_ = -1;  // open while a commit is in hand
+  bool journal_made_ = false;     // the file stands, made and named by this run
+  bool journal_stuck_ = false;    // holds an undo that failed: kept for the next run
   int depth_ = 0;
   std::string unit_name_;
   std::map<std::string, Pending> pending_;

@@ -2,6 +2,7 @@
 // file format (described in the README).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -11,7 +12,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::string_view kMagic = "QVJ1";
+constexpr std::string_view kMagic = "QVJ2";
+// The byte after the magic says U or C; the checksum leaves it out, so that
+// marking a journal committed is one byte written in place.
+constexpr size_t kStateOffset = 4;
 constexpr std::string_view kEndMark = "END!";
 // Changed ranges closer than this are read for the journal in one piece.
 constexpr uint64_t kJoinGap = 16 * 1024;
@@ -33,10 +37,36 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, pos <= 2 ? pos + 1 : pos);
 }
 
-uint32_t Checksum(std::string_view bytes) {  // FNV-1a
-  uint32_t hash = 2166136261u;
-  for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+// FNV-1a over 64-bit little-endian words (the last few bytes one by one),
+// without the state byte.
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037u;
+  auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211u; };
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+      size_t index = at + static_cast<size_t>(i);
+      uint8_t byte = index == kStateOffset ? 0 : static_cast<uint8_t>(bytes[index]);
+      word |= uint64_t{byte} << (8 * i);
+    }
+    mix(word);
+  }
+  for (; at < bytes.size(); ++at) mix(static_cast<uint8_t>(bytes[at]));
   return hash;
+}
+
+// How many bytes from the start the two agree on; eight at a time.
+uint64_t SameBytes(const char* a, const char* b, uint64_t size) {
+  uint64_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) break;
+  }
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
 }
 
 void PutU8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
@@ -104,17 +134,17 @@ std::string EncodeJournal(const JournalRecord& record) {
     }
   }
   out.append(kEndMark);
-  PutU32(&out, Checksum(out));
+  PutU64(&out, Checksum(out));
   return out;
 }
 
 bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   *record = JournalRecord{};
-  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic))
+  if (bytes.size() < kMagic.size() + 1 + kEndMark.size() + 8 || !bytes.starts_with(kMagic))
     return false;
-  std::string_view body = bytes.substr(0, bytes.size() - 4);
-  Reader sum{bytes, bytes.size() - 4};
-  if (!body.ends_with(kEndMark) || sum.Number(4) != Checksum(body)) return false;
+  std::string_view body = bytes.substr(0, bytes.size() - 8);
+  Reader sum{bytes, bytes.size() - 8};
+  if (!body.ends_with(kEndMark) || sum.Number(8) != Checksum(body)) return false;
   Reader in{body.substr(0, body.size() - kEndMark.size()), kMagic.size()};
   uint64_t state = in.Number(1);
   if (state != 'C' && state != 'U') return false;
@@ -138,20 +168,57 @@ bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   return in.ok && in.at == in.bytes.size();
 }
 
-// The journal goes to the drive whole or not at all: written, synced and
-// renamed into place by the host's replacing of a file.
+// The journal file is made once per run and left empty between units, so
+// that its name is synced once; FinishUnits erases it. It is written in
+// place: a crash while it is written leaves a journal that does not decode,
+// and as no file changes before it is synced, such a journal undoes nothing.
 int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
+  if (journal_stuck_) return kAccessDenied;  // it still holds an undo that failed
   std::string bytes = EncodeJournal(record);
-  HostHandle out = -1;
-  if (int16_t code = inner_.Open(journal_path_, OpenMode::kReplace, &out)) return code;
-  int16_t code = inner_.WriteAt(out, 0, Bytes(bytes));
-  if (code != kNoError) {
-    inner_.Abandon(out);
+  OpenMode mode = journal_made_ ? OpenMode::kReadWrite : OpenMode::kScratch;
+  if (int16_t code = inner_.Open(journal_path_, mode, &journal_file_)) {
+    journal_file_ = -1;
     return code;
   }
-  if (int16_t closed = inner_.Close(out)) return closed;
-  // Its name too must be on the disk before any file changes.
-  return inner_.SyncDir(DirOf(journal_path_));
+  if (!journal_made_) {
+    journal_made_ = true;
+    if (int16_t code = inner_.SyncDir(DirOf(journal_path_))) return code;
+  }
+  if (int16_t code = inner_.WriteAt(journal_file_, 0, Bytes(bytes))) return code;
+  return inner_.Sync(journal_file_);
+}
+
+int16_t JournalPlatform::MarkJournalCommitted() {
+  if (int16_t code = inner_.WriteAt(journal_file_, kStateOffset, Bytes("C"))) return code;
+  return inner_.Sync(journal_file_);
+}
+
+// Empty again before the next unit changes files that this one would undo.
+void JournalPlatform::ClearJournal() {
+  if (journal_file_ < 0) return;
+  if (inner_.Truncate(journal_file_, 0) != kNoError || inner_.Sync(journal_file_) != kNoError) {
+    journal_stuck_ = true;
+  }
+  inner_.Close(journal_file_);
+  journal_file_ = -1;
+}
+
+// After a failed commit: the journal is cleared when the undoing worked, and
+// otherwise kept for the next run, refusing further units.
+void JournalPlatform::UndoFailedCommit(const JournalRecord& record) {
+  std::string ignored;
+  if (Undo(record.steps, &ignored) == kNoError) {
+    ClearJournal();
+    return;
+  }
+  journal_stuck_ = true;
+  if (journal_file_ >= 0) inner_.Close(journal_file_);
+  journal_file_ = -1;
+}
+
+void JournalPlatform::FinishUnits() {
+  if (journal_made_ && !journal_stuck_ && journal_file_ < 0) inner_.Erase(journal_path_);
+  journal_made_ = false;
 }
 
 int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
@@ -335,7 +402,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
             const std::string& now = extent->second;
             uint64_t at = from;
             while (at < to) {
-              while (at < to && span[at - start] == now[at - from]) ++at;
+              at += SameBytes(span.data() + (at - start), now.data() + (at - from), to - at);
               if (at == to) break;
               uint64_t run_end = at, same = 0;
               while (run_end < to && same < kSameRun) {
@@ -373,8 +440,10 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     }
   }
   if (int16_t failed = WriteJournal(record)) {
+    // Nothing changed yet; a journal half written undoes nothing.
     *failed_path = journal_path_;
     *code = failed;
+    ClearJournal();
     EndUnit();
     return false;
   }
@@ -383,8 +452,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     if (int16_t failed = Apply(pending_.at(key), record, &path)) {
       *failed_path = path;
       *code = failed;
-      std::string ignored;
-      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      UndoFailedCommit(record);
       EndUnit();
       return false;
     }
@@ -393,28 +461,23 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   if (int16_t failed = SyncDirs(record)) {
     *failed_path = journal_path_;
     *code = failed;
-    std::string ignored;
-    if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+    UndoFailedCommit(record);
     EndUnit();
     return false;
   }
-  // The commit point: the journal says it is done, or is gone.
+  // The commit point: the journal says it is done, or is empty.
   if (backups) {
-    record.committed = true;
-    if (int16_t failed = WriteJournal(record)) {
-      // The old journal still stands: the unit is taken back whole.
+    if (int16_t failed = MarkJournalCommitted()) {
+      // The journal still says undo: the unit is taken back whole.
       *failed_path = journal_path_;
       *code = failed;
-      record.committed = false;
-      std::string ignored;
-      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      UndoFailedCommit(record);
       EndUnit();
       return false;
     }
     DropBackups(record);
   }
-  // Gone for good before the next unit changes files that it would undo.
-  if (inner_.Erase(journal_path_) == kNoError) inner_.SyncDir(DirOf(journal_path_));
+  ClearJournal();
   EndUnit();
   return true;
 }
@@ -481,17 +544,24 @@ Recovery JournalPlatform::Recover() {
   }
   inner_.Close(file);
   JournalRecord record;
-  if (code != kNoError || !DecodeJournal(bytes, &record)) {
+  if (code != kNoError) {
     recovery.result = RecoveryResult::kFailed;
     recovery.failed_path = journal_path_;
-    recovery.code = code != kNoError ? code : int16_t{kReadPastEnd};
+    recovery.code = code;
     return recovery;
   }
-  recovery.unit = record.unit;
-  if (record.committed) {
+  if (bytes.empty()) {
+    // Left between two units by a run that was stopped: nothing to undo.
+  } else if (!DecodeJournal(bytes, &record)) {
+    // Stopped while the journal was written: no file had changed yet.
+    recovery.unit = "an unfinished commit";
+    recovery.result = RecoveryResult::kRolledBack;
+  } else if (record.committed) {
+    recovery.unit = record.unit;
     DropBackups(record);
     recovery.result = RecoveryResult::kFinished;
   } else {
+    recovery.unit = record.unit;
     recovery.code = Undo(record.steps, &recovery.failed_path);
     if (recovery.code != kNoError) {
       recovery.result = RecoveryResult::kFailed;

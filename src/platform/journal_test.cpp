@@ -76,6 +76,9 @@ void MixedUnit(Platform& platform) {
   std::string failed;
   int16_t code = 0;
   dos.CommitUnit(&failed, &code);
+  // Kept, empty, for the run's next unit.
+  EXPECT_EQ(ReadAll(dos, "QUORVANE.JNL"), "");
+  dos.FinishUnits();
 }
 
 TEST(JournalTest, MixedUnitCommitsWhole) {
@@ -185,7 +188,7 @@ TEST(JournalTest, FailedCommitPutsEverythingBack) {
     const char* named;
   };
   for (const Case& c : {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
-                        Case{"Close", 4, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
+                        Case{"Close", 3, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
                         Case{"WriteAt", 5, "C:\\QUORVANE.JNL"}}) {
     MemoryPlatform memory;
     MakeDrive(memory);
@@ -220,7 +223,7 @@ TEST(JournalTest, ReadOnlyFileRefusesTheUnitAtOnce) {
   dos.AbandonUnit();
 }
 
-TEST(JournalTest, JournalRoundTripsAndADamagedOneIsRefused) {
+TEST(JournalTest, JournalRoundTripsAndOneCutShortUndoesNothing) {
   JournalRecord record{false, "unit", {}};
   record.steps.push_back(UndoStep{UndoStep::kPatch, "C:\\A", "", 77, 0, {{5, "old"}, {90, ""}}});
   record.steps.push_back(UndoStep{UndoStep::kBackup, "C:\\B", "C:\\QV000001.BAK", 0, 0, {}});
@@ -241,13 +244,24 @@ TEST(JournalTest, JournalRoundTripsAndADamagedOneIsRefused) {
   flipped[12] ^= 1;
   EXPECT_FALSE(DecodeJournal(flipped, &back));
 
-  MemoryPlatform memory;
-  memory.PutFile("C:\\QUORVANE.JNL", flipped);
-  Dos dos(memory);
-  Recovery recovery = dos.RecoverUnit();
-  EXPECT_EQ(recovery.result, RecoveryResult::kFailed);
-  EXPECT_EQ(recovery.failed_path, "C:\\QUORVANE.JNL");
-  EXPECT_TRUE(memory.Exists("C:\\QUORVANE.JNL")) << "kept for the operator";
+  // Marking it committed changes one byte, which the checksum leaves out.
+  std::string committed = bytes;
+  committed[4] = 'C';
+  ASSERT_TRUE(DecodeJournal(committed, &back));
+  EXPECT_TRUE(back.committed);
+
+  // A journal that does not decode was cut short while it was written, before
+  // any file changed: it goes, and the files stay as they are.
+  for (const std::string& left : {flipped, bytes.substr(0, bytes.size() / 2), std::string()}) {
+    MemoryPlatform memory;
+    memory.PutFile("C:\\A", "after");
+    memory.PutFile("C:\\QUORVANE.JNL", left);
+    Dos dos(memory);
+    Recovery recovery = dos.RecoverUnit();
+    EXPECT_EQ(recovery.result, left.empty() ? RecoveryResult::kNone : RecoveryResult::kRolledBack);
+    EXPECT_FALSE(memory.Exists("C:\\QUORVANE.JNL"));
+    EXPECT_EQ(memory.Contents("C:\\A"), "after");
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void RunUsers(Platform& platform) {
   run.settings.PURGEUSER = true;
   run.bbs_config.LastReadInUse = 1;
   RunUserJobs(run, true, true);
+  dos.FinishUnits();
 }
 
 TEST(UsersCrashTest, EveryStepLeavesBeforeOrAfter) {
