@@ -25,6 +25,10 @@ constexpr uint64_t kJoinLimit = 1024 * 1024;
 constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
 constexpr uint64_t kWholeFileAt = 256 * 1024;
+// A replaced file no larger than this, old and new, is rewritten in place
+// instead: its old bytes cost less in the journal than a backup's rename,
+// erasing and directory syncs.
+constexpr uint64_t kInPlaceUpTo = 4096;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -38,19 +42,18 @@ std::string DirOf(const std::string& path) {
 }
 
 // FNV-1a over 64-bit little-endian words (the last few bytes one by one),
-// without the state byte.
+// with the state byte taken as 0.
 uint64_t Checksum(std::string_view bytes) {
   uint64_t hash = 14695981039346656037u;
   auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211u; };
   size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) {
-      size_t index = at + static_cast<size_t>(i);
-      uint8_t byte = index == kStateOffset ? 0 : static_cast<uint8_t>(bytes[index]);
-      word |= uint64_t{byte} << (8 * i);
-    }
-    mix(word);
+    uint8_t word[8];
+    std::memcpy(word, bytes.data() + at, 8);
+    if (at == 0) word[kStateOffset] = 0;
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | word[i];
+    mix(value);
   }
   for (; at < bytes.size(); ++at) mix(static_cast<uint8_t>(bytes[at]));
   return hash;
@@ -247,6 +250,24 @@ std::string JournalPlatform::BackupName(const std::string& absolute) {
   }
 }
 
+// Turns a small replaced file into new bytes over the old ones, the view
+// the unit had of it unchanged.
+void JournalPlatform::PatchInPlace(Pending& p) {
+  HostHandle file = -1;
+  uint64_t size = 0;
+  if (inner_.Open(p.path, OpenMode::kRead, &file) != kNoError) return;
+  int16_t code = inner_.FileSize(file, &size);
+  inner_.Close(file);
+  if (code != kNoError || size > kInPlaceUpTo) return;
+  std::shared_ptr<std::string> content = std::move(p.content);
+  p.kind = Pending::kPatched;
+  p.base_length = size;
+  p.length = content->size();
+  p.kept_base = std::min(size, p.length);
+  p.extents.clear();
+  if (!content->empty()) p.extents.emplace(0, *content);
+}
+
 int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
                                std::string* failed_path) {
   *failed_path = p.path;
@@ -303,7 +324,7 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
     for (const auto& [offset, bytes] : p.extents) {
       if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
     }
-    if (code == kNoError) code = inner_.Truncate(file, p.length);
+    if (code == kNoError && p.length != p.kept_base) code = inner_.Truncate(file, p.length);
     if (code == kNoError) code = inner_.Sync(file);
     if (code != kNoError) {
       inner_.Abandon(file);
@@ -349,6 +370,12 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
     if (changed * 2 < p.base_length) continue;
     p.whole = true;
+  }
+  for (const std::string& key : order_) {
+    Pending& p = pending_.at(key);
+    if (p.kind == Pending::kReplaced && p.existed && p.content->size() <= kInPlaceUpTo) {
+      PatchInPlace(p);
+    }
   }
   // What undoing needs, gathered before anything changes.
   JournalRecord record{false, unit_name_, {}};
