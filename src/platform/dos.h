@@ -165,6 +165,8 @@ class Dos {
     return journal_.CommitUnit(failed_path, code);
   }
   void AbandonUnit() { journal_.AbandonUnit(); }
+  // Past this many bytes a unit's large files go to the drive as written.
+  void SetSpillThreshold(uint64_t bytes) { journal_.set_spill_threshold(bytes); }
   // At the end of a run: the journal file, empty between units, goes.
   void FinishUnits() { journal_.FinishUnits(); }
   bool in_unit() const { return journal_.in_unit(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "platform/dos_names.h"
 
@@ -114,8 +115,11 @@ void JournalPlatform::EndUnit() {
   depth_ = 0;
   for (const std::string& path : erase_at_end_) inner_.Erase(path);
   erase_at_end_.clear();
-  pending_.clear();
+  pending_.clear();  // spilled files not put in place are dropped with them
   order_.clear();
+  // A journal that only named spilled files has nothing left to say.
+  if (journal_file_ >= 0) ClearJournal();
+  sweep_dirs_.clear();
   // Host handles still open go on outside any unit; replacements being
   // written are kept, and write through when they are closed.
   for (auto it = handles_.begin(); it != handles_.end();) {
@@ -144,7 +148,8 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
     HostHandle probe = -1;
     if (int16_t code = inner_.Open(absolute, mode, &probe)) return code;
     inner_.Abandon(probe);
-    *handle = NewVirtual(Handle{key, mode, -1, std::make_shared<std::string>(), true, absolute});
+    *handle = NewVirtual(
+        Handle{key, mode, -1, std::make_shared<Body>(&inner_, absolute, mode), true, absolute});
     return kNoError;
   }
   if (p != nullptr && p->kind == Pending::kErased) return kFileNotFound;
@@ -181,6 +186,7 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
 
 int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_t offset,
                                      std::span<uint8_t> buffer, size_t* got) {
+  if (p.spill) return ReadSpilled(p, inner, offset, buffer, got);
   *got = 0;
   if (offset >= p.length) return kNoError;
   size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), p.length - offset));
@@ -247,6 +253,7 @@ void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offs
   uint64_t piece_end = piece_start + kExtentPiece;
   if (it == p.extents.end() || it->first > end || it->first >= piece_end) {
     p.extents.emplace(start, std::string(reinterpret_cast<const char*>(data.data()), data.size()));
+    p.held += data.size();
     return;
   }
   auto next = std::next(it);
@@ -257,7 +264,10 @@ void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offs
     // The usual case: a write within or right behind one range.
     std::string& bytes = it->second;
     size_t at = static_cast<size_t>(start - it->first);
-    if (at + data.size() > bytes.size()) bytes.resize(at + data.size());
+    if (at + data.size() > bytes.size()) {
+      p.held += at + data.size() - bytes.size();
+      bytes.resize(at + data.size());
+    }
     std::memcpy(bytes.data() + at, data.data(), data.size());
     return;
   }
@@ -265,8 +275,10 @@ void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offs
   auto last = it;
   for (auto scan = it; in_reach(scan); ++scan) {
     merged_end = std::max<uint64_t>(merged_end, scan->first + scan->second.size());
+    p.held -= scan->second.size();
     last = scan;
   }
+  p.held += merged_end - std::min(start, it->first);
   if (it->first <= start) {
     std::string& bytes = it->second;
     bytes.resize(static_cast<size_t>(merged_end - it->first));
@@ -289,7 +301,16 @@ void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offs
   p.extents.emplace(start, std::move(merged));
 }
 
-void JournalPlatform::CutExtents(Pending& p, uint64_t size) {
+int16_t JournalPlatform::CutExtents(Pending& p, uint64_t size) {
+  if (p.spill) {
+    auto it = p.covered.lower_bound(size);
+    p.covered.erase(it, p.covered.end());
+    if (!p.covered.empty() && std::prev(p.covered.end())->second > size) {
+      std::prev(p.covered.end())->second = size;
+    }
+    // Bytes it held past the cut must read as zeros if the file grows again.
+    if (int16_t code = inner_.Truncate(p.spill->spill, size)) return code;
+  }
   auto it = p.extents.lower_bound(size);
   p.extents.erase(it, p.extents.end());
   if (!p.extents.empty()) {
@@ -298,8 +319,11 @@ void JournalPlatform::CutExtents(Pending& p, uint64_t size) {
       last->second.resize(static_cast<size_t>(size - last->first));
     }
   }
+  p.held = 0;
+  for (const auto& [offset, bytes] : p.extents) p.held += bytes.size();
   p.kept_base = std::min(p.kept_base, size);
   p.length = size;
+  return kNoError;
 }
 
 int16_t JournalPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
@@ -307,14 +331,7 @@ int16_t JournalPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<ui
   Handle* h = FindHandle(handle);
   if (h == nullptr) return inner_.ReadAt(handle, offset, buffer, got);
   *got = 0;
-  if (h->content) {
-    const std::string& bytes = *h->content;
-    if (offset < bytes.size()) {
-      *got = std::min<size_t>(buffer.size(), bytes.size() - offset);
-      std::memcpy(buffer.data(), bytes.data() + offset, *got);
-    }
-    return kNoError;
-  }
+  if (h->content) return ReadBody(*h->content, offset, buffer, got);
   const Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched)
     return inner_.ReadAt(handle, offset, buffer, got);
@@ -327,16 +344,12 @@ int16_t JournalPlatform::WriteAt(HostHandle handle, uint64_t offset,
   if (h == nullptr) return inner_.WriteAt(handle, offset, data);
   if (h->mode == OpenMode::kRead) return kAccessDenied;
   if (h->content) {
-    std::string& bytes = *h->content;
-    uint64_t at = h->mode == OpenMode::kAppend ? bytes.size() : offset;
-    if (at + data.size() > bytes.size()) bytes.resize(static_cast<size_t>(at + data.size()), '\0');
-    if (!data.empty()) std::memcpy(bytes.data() + at, data.data(), data.size());
-    return kNoError;
+    Body& body = *h->content;
+    return WriteBody(body, h->mode == OpenMode::kAppend ? body.size() : offset, data);
   }
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched) return kAccessDenied;
-  PutExtent(*p, h->mode == OpenMode::kAppend ? p->length : offset, data);
-  return kNoError;
+  return WritePatched(*p, h->mode == OpenMode::kAppend ? p->length : offset, data);
 }
 
 int16_t JournalPlatform::FileSize(HostHandle handle, uint64_t* size) {
@@ -356,16 +369,11 @@ int16_t JournalPlatform::Truncate(HostHandle handle, uint64_t size) {
   Handle* h = FindHandle(handle);
   if (h == nullptr) return inner_.Truncate(handle, size);
   if (h->mode == OpenMode::kRead) return kAccessDenied;
-  if (h->content) {
-    h->content->resize(static_cast<size_t>(size), '\0');
-    return kNoError;
-  }
+  if (h->content) return TruncateBody(*h->content, size);
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched) return kAccessDenied;
-  if (size < p->length)
-    CutExtents(*p, size);
-  else
-    p->length = size;
+  if (size < p->length) return CutExtents(*p, size);
+  p->length = size;
   return kNoError;
 }
 
@@ -384,10 +392,12 @@ int16_t JournalPlatform::Close(HostHandle handle) {
   if (!h.replacing) return kNoError;
   if (depth_ == 0) {
     // The unit ended while this was written: it goes in place on its own.
+    if (h.content->spill >= 0) return inner_.Close(std::exchange(h.content->spill, -1));
     HostHandle out = -1;
     if (int16_t code = inner_.Open(h.path, h.mode, &out)) return code;
-    int16_t code = inner_.WriteAt(
-        out, 0, {reinterpret_cast<const uint8_t*>(h.content->data()), h.content->size()});
+    const std::string& bytes = h.content->bytes;
+    int16_t code =
+        inner_.WriteAt(out, 0, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (code != kNoError) {
       inner_.Abandon(out);
       return code;
@@ -461,6 +471,9 @@ int16_t JournalPlatform::Rename(std::string_view from, std::string_view to) {
   Pending* target = Find(to_key);
   bool target_existed = target != nullptr && target->existed;
   if (source != nullptr && source->kind == Pending::kReplaced) {
+    // A spilled replacement is bound to its old name: it comes back first.
+    if (int16_t code = UnspillBody(*source->content)) return code;
+    source->content->path = to_path;
     Pending moved;
     moved.kind = Pending::kReplaced;
     moved.replace_mode = source->replace_mode;
@@ -528,8 +541,8 @@ int16_t JournalPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) 
     return kNoError;
   }
   if (p->kind == Pending::kMoved) return inner_.GetFileTime(p->moved_from, dos_time);
-  bool changed =
-      p->kind == Pending::kReplaced || !p->extents.empty() || p->length != p->base_length;
+  bool changed = p->kind == Pending::kReplaced || !p->extents.empty() || p->spill ||
+                 p->length != p->base_length;
   if (!changed) return inner_.GetFileTime(absolute, dos_time);
   *dos_time = NowAsDosTime(inner_);
   return kNoError;

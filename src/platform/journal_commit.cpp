@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/journal.h"
 
@@ -35,11 +36,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 }
 
 // "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
-std::string DirOf(const std::string& path) {
-  size_t pos = path.rfind('\\');
-  if (pos == std::string::npos) return path;
-  return path.substr(0, pos <= 2 ? pos + 1 : pos);
-}
+std::string DirOf(const std::string& path) { return JournalDirOf(path); }
 
 // FNV-1a over 64-bit little-endian words (the last few bytes one by one),
 // with the state byte taken as 0.
@@ -112,6 +109,12 @@ struct Reader {
 
 }  // namespace
 
+std::string JournalDirOf(const std::string& path) {
+  size_t pos = path.rfind('\\');
+  if (pos == std::string::npos) return path;
+  return path.substr(0, pos <= 2 ? pos + 1 : pos);
+}
+
 std::string EncodeJournal(const JournalRecord& record) {
   size_t size = 64 + record.unit.size();
   for (const UndoStep& step : record.steps) {
@@ -179,9 +182,11 @@ int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
   if (journal_stuck_) return kAccessDenied;  // it still holds an undo that failed
   std::string bytes = EncodeJournal(record);
   OpenMode mode = journal_made_ ? OpenMode::kReadWrite : OpenMode::kScratch;
-  if (int16_t code = inner_.Open(journal_path_, mode, &journal_file_)) {
-    journal_file_ = -1;
-    return code;
+  if (journal_file_ < 0) {
+    if (int16_t code = inner_.Open(journal_path_, mode, &journal_file_)) {
+      journal_file_ = -1;
+      return code;
+    }
   }
   if (!journal_made_) {
     journal_made_ = true;
@@ -227,7 +232,10 @@ void JournalPlatform::FinishUnits() {
 int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
   std::vector<std::string> dirs;
   for (const UndoStep& step : record.steps) {
-    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime) continue;
+    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime ||
+        step.kind == UndoStep::kSweep) {
+      continue;
+    }
     for (const std::string* path : {&step.path, &step.other}) {
       if (path->empty()) continue;
       std::string dir = DirOf(*path);
@@ -259,17 +267,17 @@ void JournalPlatform::PatchInPlace(Pending& p) {
   int16_t code = inner_.FileSize(file, &size);
   inner_.Close(file);
   if (code != kNoError || size > kInPlaceUpTo) return;
-  std::shared_ptr<std::string> content = std::move(p.content);
+  std::shared_ptr<Body> content = std::move(p.content);
   p.kind = Pending::kPatched;
   p.base_length = size;
-  p.length = content->size();
+  p.length = content->bytes.size();
   p.kept_base = std::min(size, p.length);
   p.extents.clear();
-  if (!content->empty()) p.extents.emplace(0, *content);
+  if (!content->bytes.empty()) p.extents.emplace(0, content->bytes);
+  p.held = content->bytes.size();
 }
 
-int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
-                               std::string* failed_path) {
+int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::string* failed_path) {
   *failed_path = p.path;
   if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
   std::string backup;
@@ -281,15 +289,25 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
   // A replacement is opened while the old file still stands, so that it
   // takes the old one's mode and owner; the old one goes aside just before
   // the new one takes its name.
+  // A spilled one was opened so when it was spilled, and is written already.
   HostHandle replacement = -1;
-  if (p.kind == Pending::kReplaced) {
+  if (p.kind == Pending::kReplaced && p.content->spill >= 0) {
+    replacement = std::exchange(p.content->spill, -1);
+  } else if (p.kind == Pending::kReplaced) {
     if (int16_t code = inner_.Open(p.path, p.replace_mode, &replacement)) return code;
-    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(*p.content))) {
+    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(p.content->bytes))) {
       inner_.Abandon(replacement);
       return code;
     }
   }
-  if (p.whole) {
+  if (p.spill) {
+    int16_t code = FillSpilled(p);
+    replacement = std::exchange(p.spill->spill, -1);
+    if (code != kNoError) {
+      inner_.Abandon(replacement);
+      return code;
+    }
+  } else if (p.whole) {
     // The old bytes and the unit's, read through in pieces into the new file.
     HostHandle old_file = -1;
     if (int16_t code = inner_.Open(p.path, OpenMode::kRead, &old_file)) return code;
@@ -365,6 +383,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // one: that writes it once, where keeping its old bytes would write twice.
   for (const std::string& key : order_) {
     Pending& p = pending_.at(key);
+    if (p.kind == Pending::kPatched && p.spill) p.whole = true;
     if (p.kind != Pending::kPatched || p.base_length < kWholeFileAt) continue;
     uint64_t changed = p.base_length - std::min(p.kept_base, p.base_length);
     for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
@@ -373,12 +392,23 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   }
   for (const std::string& key : order_) {
     Pending& p = pending_.at(key);
-    if (p.kind == Pending::kReplaced && p.existed && p.content->size() <= kInPlaceUpTo) {
+    if (p.kind == Pending::kReplaced && p.existed && p.content->spill < 0 &&
+        p.content->size() <= kInPlaceUpTo) {
       PatchInPlace(p);
     }
   }
-  // What undoing needs, gathered before anything changes.
-  JournalRecord record{false, unit_name_, {}};
+  // What undoing needs, gathered before anything changes. The directories
+  // where the host writes replacements are swept last, so that a commit cut
+  // short leaves none of its replacement files behind.
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    if (p.kind != Pending::kReplaced && !p.whole) continue;
+    std::string dir = DirOf(p.path);
+    if (std::find(sweep_dirs_.begin(), sweep_dirs_.end(), dir) == sweep_dirs_.end()) {
+      sweep_dirs_.push_back(dir);
+    }
+  }
+  JournalRecord record{false, unit_name_, SweepSteps()};
   bool backups = false;
   std::vector<uint8_t> read_buffer;
   for (const std::string& key : order_) {
@@ -547,6 +577,9 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
         break;
       case UndoStep::kTime:
         if (InnerExists(step.path)) code = inner_.SetFileTime(step.path, step.old_time);
+        break;
+      case UndoStep::kSweep:
+        Sweep(step.path);
         break;
     }
     if (code != kNoError) return code;

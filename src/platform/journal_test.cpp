@@ -105,6 +105,95 @@ TEST(JournalTest, MixedUnitCrashAtEveryStep) {
   }
 }
 
+// Large files of a unit go to the drive as they are written, past a
+// threshold made small here: a replacement made anew and one of an old file,
+// and a file rewritten over most of its length, cut and grown again.
+void MakeLargeDrive(MemoryPlatform& memory) {
+  memory.PutFile("C:\\BIG.BIN", std::string(600, 'o') + "keep");
+  memory.PutFile("C:\\OLD.TXT", std::string(300, 'x'));
+  memory.PutDir("C:\\OUT");
+}
+
+// What the unit read back of BIG.BIN before its commit, and how many files
+// it held open on the drive then.
+std::string big_seen_in_unit;
+size_t open_before_commit = 0;
+
+void SpillingUnitWith(Platform& platform, uint64_t spill_at) {
+  Dos dos(platform);
+  dos.SetSpillThreshold(spill_at);
+  dos.BeginUnit("spilling unit");
+  std::string line(70, 'n');
+  TextFile text;
+  dos.CreateText(text, "OUT\\NEW.PKT");
+  for (int i = 0; i < 5; ++i) dos.WriteLine(text, line);
+  dos.Close(text);
+  dos.CreateText(text, "OLD.TXT");
+  for (int i = 0; i < 3; ++i) dos.WriteLine(text, line);
+  dos.Close(text);
+  RecordFile big;
+  dos.OpenRecords(big, "BIG.BIN", 1, OpenMode::kReadWrite);
+  dos.WriteBlock(big, Bytes(std::string(350, 'a')));
+  dos.Seek(big, 500);
+  dos.Truncate(big);
+  dos.WriteBlock(big, Bytes("end"));
+  dos.Close(big);
+  big_seen_in_unit = ReadAll(dos, "BIG.BIN");
+  if (auto* memory = dynamic_cast<MemoryPlatform*>(&platform)) {
+    open_before_commit = memory->OpenHandles();
+  }
+  std::string failed;
+  int16_t code = 0;
+  EXPECT_TRUE(dos.CommitUnit(&failed, &code)) << failed;
+  dos.FinishUnits();
+}
+
+void SpillingUnit(Platform& platform) { SpillingUnitWith(platform, 100); }
+
+// Spilled or held in memory, the unit leaves the same files, and reads them
+// back the same before its commit.
+TEST(JournalTest, SpilledFilesCommitAsHeldOnes) {
+  MemoryPlatform held, spilled;
+  MakeLargeDrive(held);
+  MakeLargeDrive(spilled);
+  SpillingUnitWith(held, uint64_t{1} << 30);
+  std::string held_seen = big_seen_in_unit;
+  EXPECT_EQ(open_before_commit, 0u);
+  SpillingUnitWith(spilled, 100);
+  EXPECT_EQ(open_before_commit, 4u) << "the three large files went to the drive as written, "
+                                       "behind the journal that names them";
+  EXPECT_EQ(big_seen_in_unit, held_seen);
+  EXPECT_EQ(spilled.Contents("C:\\BIG.BIN"), std::string(350, 'a') + std::string(150, 'o') + "end");
+  EXPECT_EQ(spilled.Contents("C:\\BIG.BIN"), big_seen_in_unit);
+  EXPECT_EQ(StateOf(spilled), StateOf(held));
+  EXPECT_EQ(spilled.Contents("C:\\OLD.TXT").size(), 3 * 72u);
+  EXPECT_EQ(spilled.Files().size(), 3u) << "no backup or journal left";
+  EXPECT_EQ(spilled.OpenHandles(), 0u);
+}
+
+TEST(JournalTest, SpillingUnitCrashAtEveryStep) {
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, SpillingUnit, {}, ""}, torn), 10);
+  }
+}
+
+TEST(JournalTest, AbandonedSpillLeavesNothing) {
+  MemoryPlatform memory;
+  MakeLargeDrive(memory);
+  auto before = StateOf(memory);
+  {
+    Dos dos(memory);
+    dos.SetSpillThreshold(100);
+    dos.BeginUnit("given up");
+    WriteWhole(dos, "OUT\\NEW.PKT", std::string(500, 'n'));
+    Patch(dos, "BIG.BIN", 0, std::string(400, 'a'));
+    dos.AbandonUnit();
+    EXPECT_EQ(memory.OpenHandles(), 0u);
+    dos.FinishUnits();
+  }
+  EXPECT_EQ(StateOf(memory), before);
+}
+
 // A crash while the next run puts the unit back: the run after that still
 // finds the journal and ends with the state before the unit.
 TEST(JournalTest, CrashDuringRecoveryIsRecoveredAgain) {
