@@ -192,9 +192,33 @@ int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_
   size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), p.length - offset));
   uint64_t stop = offset + n;
   // The unit's ranges, and between them the host's bytes (zeros past what a
-  // truncation left): a part the unit rewrote is not read from the host.
+  // truncation left): a part the unit rewrote is not read from the host,
+  // unless it is strewn with small changes, which one read serves better.
   auto it = p.extents.upper_bound(offset);
   if (it != p.extents.begin() && std::prev(it)->first + std::prev(it)->second.size() > offset) --it;
+  int in_range = 0;
+  for (auto scan = it; scan != p.extents.end() && scan->first < stop && in_range < 4; ++scan) {
+    ++in_range;
+  }
+  if (in_range >= 4) {
+    size_t host_got = 0;
+    if (offset < p.kept_base) {
+      size_t from_host = static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset));
+      if (int16_t code = inner_.ReadAt(inner, offset, buffer.first(from_host), &host_got)) {
+        return code;
+      }
+    }
+    std::memset(buffer.data() + host_got, 0, n - host_got);
+    for (; it != p.extents.end() && it->first < stop; ++it) {
+      uint64_t from = std::max(it->first, offset);
+      uint64_t to = std::min<uint64_t>(it->first + it->second.size(), stop);
+      if (from >= to) continue;
+      std::memcpy(buffer.data() + (from - offset), it->second.data() + (from - it->first),
+                  static_cast<size_t>(to - from));
+    }
+    *got = n;
+    return kNoError;
+  }
   uint64_t at = offset;
   while (at < stop) {
     uint64_t gap_end = it == p.extents.end() ? stop : std::min(stop, std::max(at, it->first));
@@ -252,7 +276,12 @@ void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offs
   }
   uint64_t piece_end = piece_start + kExtentPiece;
   if (it == p.extents.end() || it->first > end || it->first >= piece_end) {
-    p.extents.emplace(start, std::string(reinterpret_cast<const char*>(data.data()), data.size()));
+    std::string bytes;
+    // A large write is likely followed by more right behind it: the piece
+    // gets its full size at once rather than growing by copies.
+    if (data.size() >= 4096) bytes.reserve(static_cast<size_t>(piece_end - start));
+    bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
+    p.extents.emplace(start, std::move(bytes));
     p.held += data.size();
     return;
   }

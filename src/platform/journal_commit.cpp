@@ -56,9 +56,10 @@ uint64_t Checksum(std::string_view bytes) {
   return hash;
 }
 
-// How many bytes from the start the two agree on; eight at a time.
+// How many bytes from the start the two agree on; 64, then eight at a time.
 uint64_t SameBytes(const char* a, const char* b, uint64_t size) {
   uint64_t at = 0;
+  while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0) at += 64;
   for (; at + 8 <= size; at += 8) {
     uint64_t x, y;
     std::memcpy(&x, a + at, 8);

@@ -31,6 +31,33 @@ void Cover(std::map<uint64_t, uint64_t>& covered, uint64_t start, uint64_t end) 
   covered.emplace(start, end);
 }
 
+// Writes at least this large (or the spill threshold, when smaller) go to a
+// spilled file; smaller ones, a field here and there, stay in memory over
+// it, as they would cost a write each.
+constexpr uint64_t kSpillWriteAt = 4096;
+
+// Takes [start, end) out of the ranges held in memory.
+void DropExtents(std::map<uint64_t, std::string>& extents, uint64_t* held, uint64_t start,
+                 uint64_t end) {
+  auto it = extents.upper_bound(start);
+  if (it != extents.begin() && std::prev(it)->first + std::prev(it)->second.size() > start) --it;
+  while (it != extents.end() && it->first < end) {
+    uint64_t first = it->first, last = first + it->second.size();
+    std::string bytes = std::move(it->second);
+    it = extents.erase(it);
+    *held -= bytes.size();
+    if (first < start) {
+      extents.emplace(first, bytes.substr(0, static_cast<size_t>(start - first)));
+      *held += start - first;
+    }
+    if (last > end) {
+      extents.emplace(end, bytes.substr(static_cast<size_t>(end - first)));
+      *held += last - end;
+    }
+    it = extents.lower_bound(end);
+  }
+}
+
 }  // namespace
 
 int16_t JournalPlatform::NoteSpill(const std::string& path) {
@@ -133,13 +160,15 @@ int16_t JournalPlatform::UnspillBody(Body& body) {
 // ---- files rewritten over most of their length ----
 
 int16_t JournalPlatform::WritePatched(Pending& p, uint64_t offset, std::span<const uint8_t> data) {
-  if (p.spill) {
+  if (p.spill && data.size() >= std::min(kSpillWriteAt, spill_at_)) {
     if (int16_t code = inner_.WriteAt(p.spill->spill, offset, data)) return code;
+    DropExtents(p.extents, &p.held, offset, offset + data.size());
     Cover(p.covered, offset, offset + data.size());
     p.length = std::max<uint64_t>(p.length, offset + data.size());
     return kNoError;
   }
   PutExtent(p, offset, data);
+  if (p.spill) return kNoError;
   if (depth_ > 0 && p.held > std::max(spill_at_, p.base_length / 2)) return SpillPatched(p);
   return kNoError;
 }
@@ -151,12 +180,16 @@ int16_t JournalPlatform::SpillPatched(Pending& p) {
     body->spill = -1;
     return code;
   }
-  for (const auto& [offset, bytes] : p.extents) {
-    if (int16_t code = inner_.WriteAt(body->spill, offset, BytesOf(bytes))) return code;
-    Cover(p.covered, offset, offset + bytes.size());
+  for (auto it = p.extents.begin(); it != p.extents.end();) {
+    if (it->second.size() < std::min(kSpillWriteAt, spill_at_)) {
+      ++it;
+      continue;
+    }
+    if (int16_t code = inner_.WriteAt(body->spill, it->first, BytesOf(it->second))) return code;
+    Cover(p.covered, it->first, it->first + it->second.size());
+    p.held -= it->second.size();
+    it = p.extents.erase(it);
   }
-  p.extents.clear();
-  p.held = 0;
   p.spill = std::move(body);
   return kNoError;
 }
@@ -185,31 +218,43 @@ int16_t JournalPlatform::ReadSpilled(const Pending& p, HostHandle inner, uint64_
     std::memset(into + host_got, 0, want - host_got);
     at = end;
   }
+  // The small changes held in memory lie over both.
+  auto extent = p.extents.upper_bound(offset);
+  if (extent != p.extents.begin()) --extent;
+  for (; extent != p.extents.end() && extent->first < stop; ++extent) {
+    uint64_t from = std::max(extent->first, offset);
+    uint64_t to = std::min<uint64_t>(extent->first + extent->second.size(), stop);
+    if (from >= to) continue;
+    std::memcpy(buffer.data() + (from - offset), extent->second.data() + (from - extent->first),
+                static_cast<size_t>(to - from));
+  }
   *got = n;
   return kNoError;
 }
 
-// The old bytes the unit left as they were go into the new file too.
+// The old bytes the unit left as they were, and its small changes held in
+// memory, go into the new file too: each piece not wholly written into it
+// already is put together and written whole.
 int16_t JournalPlatform::FillSpilled(Pending& p) {
   HostHandle old_file = -1;
   if (int16_t code = inner_.Open(p.path, OpenMode::kRead, &old_file)) return code;
   std::vector<uint8_t> piece(1 << 20);
-  uint64_t at = 0, end = std::min(p.kept_base, p.length);
   int16_t code = kNoError;
-  auto it = p.covered.begin();
-  while (code == kNoError && at < end) {
-    while (it != p.covered.end() && it->second <= at) ++it;
-    if (it != p.covered.end() && it->first <= at) {
-      at = it->second;
-      continue;
+  for (uint64_t at = 0; code == kNoError && at < p.length; at += piece.size()) {
+    uint64_t end = std::min<uint64_t>(at + piece.size(), p.length);
+    auto covering = p.covered.upper_bound(at);
+    bool written = covering != p.covered.begin() && std::prev(covering)->second >= end;
+    auto extent = p.extents.upper_bound(at);
+    if (extent != p.extents.begin() &&
+        std::prev(extent)->first + std::prev(extent)->second.size() > at) {
+      --extent;
     }
-    uint64_t gap_end = it == p.covered.end() ? end : std::min(end, it->first);
-    size_t n = static_cast<size_t>(std::min<uint64_t>(gap_end - at, piece.size()));
+    bool held = extent != p.extents.end() && extent->first < end;
+    if (written && !held) continue;
     size_t got = 0;
-    code = inner_.ReadAt(old_file, at, std::span(piece.data(), n), &got);
-    if (code == kNoError) code = inner_.WriteAt(p.spill->spill, at, std::span(piece.data(), got));
-    if (code == kNoError && got < n) break;  // the old file was shorter: the rest reads as zeros
-    at += n;
+    std::span<uint8_t> bytes(piece.data(), static_cast<size_t>(end - at));
+    code = ReadSpilled(p, old_file, at, bytes, &got);
+    if (code == kNoError) code = inner_.WriteAt(p.spill->spill, at, bytes.first(got));
   }
   inner_.Close(old_file);
   if (code == kNoError) code = inner_.Truncate(p.spill->spill, p.length);
