@@ -54,7 +54,7 @@ void DropExtents(std::map<uint64_t, std::string>& extents, uint64_t* held, uint6
       extents.emplace(end, bytes.substr(static_cast<size_t>(end - first)));
       *held += last - end;
     }
-    it = extents.lower_bound(end);
+    it = extents.upper_bound(first);  // the next one after it, past a head kept
   }
 }
 
