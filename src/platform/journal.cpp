@@ -77,8 +77,10 @@ bool JournalPlatform::Exists(const std::string& key, const std::string& absolute
 }
 
 JournalPlatform::Pending& JournalPlatform::Add(const std::string& key, Pending pending) {
+  // pending_ and order_ hold the same keys: a key new to one is new to the
+  // other, and a search of order_ would make a unit of n files cost n squared.
   auto [it, added] = pending_.insert_or_assign(key, std::move(pending));
-  if (std::find(order_.begin(), order_.end(), key) == order_.end()) order_.push_back(key);
+  if (added) order_.push_back(key);
   return it->second;
 }
 
