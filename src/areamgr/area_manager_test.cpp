@@ -122,15 +122,13 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   EXPECT_EQ(run.settings.PasswordList[0].Password, "NEWPW");
   EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 2/9 3/1",
                            "P PASSED 2/1", "; 4 COMMENTED 2/9"}));
-  // Each request stores what it changed with its own reply: the first the
-  // list and the password, the second the list; the third changes nothing.
+  // The three requests are stored together: AREAS.BBS and the control file
+  // are written once, after the last of them.
   const std::string& console = platform.console();
-  size_t first =
-      console.find("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n");
-  EXPECT_NE(first, std::string::npos) << console;
-  EXPECT_TRUE(console.ends_with("Writing maintained AREAS.BBS\n")) << console;
-  EXPECT_EQ(console.find("Writing maintained", first + 1),
-            console.size() - std::string("Writing maintained AREAS.BBS\n").size());
+  EXPECT_TRUE(
+      console.ends_with("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n"))
+      << console;
+  EXPECT_EQ(console.find("Writing maintained"), console.rfind("Writing maintained")) << console;
 }
 
 TEST_F(RunAreaManagerTest, RefusedPasswordIsOnlyMarkedReceived) {
