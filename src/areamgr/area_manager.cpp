@@ -147,13 +147,15 @@ void RollBackSession(AreaSession& session, const SessionMark& mark) {
     RollBackAreaList(&session.areas);
   session.run.settings.PasswordList = mark.passwords;
   session.held_report.clear();
+  // The numbers the unit gave are free again: the next message lists the
+  // folder anew rather than go on behind them and leave a gap.
+  session.run.NetmailNumbers.clear();
 }
 
 // Where a unit that was not stored failed.
 struct UnitFailure {
   std::string path;
   int16_t code = 0;
-  bool refused = false;  // the file could not be opened for writing; else the commit failed
 };
 
 // Writes AREAS.BBS and the control file as the unit left them and commits the
@@ -168,7 +170,7 @@ std::optional<UnitFailure> StoreUnit(AreaSession& session, const SessionMark& ma
   if (!SamePasswords(run.settings.PasswordList, mark.passwords)) RewritePasswordLines(run);
   std::optional<UnitFailure> failure;
   if (!run.dos.refused_write().empty()) {
-    failure = UnitFailure{run.dos.refused_write(), run.dos.refused_code(), true};
+    failure = UnitFailure{run.dos.refused_write(), run.dos.refused_code()};
     run.dos.AbandonUnit();
   } else {
     UnitFailure commit;
@@ -205,20 +207,17 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
     if (ReadRequest(session, path)) outcome = HandleRequest(session, path);
   } catch (const FatalStop&) {
     run.dos.AbandonUnit();  // the requests before this one are stored already
-    WriteHeldReport(session);
     throw;
   }
-  WriteHeldReport(session);
   if (outcome == Outcome::kStop) {
     run.dos.AbandonUnit();
     return outcome;
   }
   if (std::optional<UnitFailure> failure = StoreUnit(session, mark)) {
-    SayFailure(run, *failure,
-               failure->refused ? path + " IS LEFT FOR THE NEXT RUN"
-                                : std::string("NOTHING OF THIS STEP WAS CHANGED"));
-    RollBackSession(session, mark);
+    SayFailure(run, *failure, path + " IS LEFT FOR THE NEXT RUN");
+    RollBackSession(session, mark);  // the report tells no leave that was not stored
   }
+  WriteHeldReport(session);
   return outcome;
 }
 

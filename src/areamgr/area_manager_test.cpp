@@ -423,6 +423,25 @@ TEST_F(RescanRequestTest, BusyNodeLeavesItsRescanRequestForTheNextRun) {
   EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
 }
 
+// A rescan request is a unit of its own: its busy flag is gone before the
+// next one, so two rescans of one node in a run are both answered, and the
+// requests around them still go in their batches.
+TEST_F(RescanRequestTest, RescansOfOneNodeInOneRunAreBothAnswered) {
+  PutRequest("1.MSG", From(5, "FIVE", {"+OTHER"}));
+  PutRequest("2.MSG", From(9, "SECRET", {"RESCAN ECHO 2"}));
+  PutRequest("3.MSG", From(7, "SEVEN", {"+OTHER"}));
+  PutRequest("4.MSG", From(9, "SECRET", {"RESCAN OTHER 3"}));
+  PutRequest("5.MSG", From(5, "FIVE", {"+ECHO"}));
+  Run();
+  for (const char* name : {"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"})
+    EXPECT_EQ(Message(name)->Attributes, NetReceivedBit) << name;
+  EXPECT_EQ(Exported("ECHO"), 2u);
+  EXPECT_EQ(Exported("OTHER"), 3u);
+  EXPECT_EQ(Folder().size(), 10u);  // five replies
+  EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
+  EXPECT_NE(Areas().find("\r\n2 OTHER 2/5 7\r\n"), std::string::npos) << Areas();
+}
+
 TEST_F(RescanRequestTest, NoOutboundDirectoryNoRescan) {
   run.settings.OUTBOUND.clear();
   PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 2"}));

@@ -102,7 +102,7 @@ TEST_F(ConferenceTest, LeaveReportsAndNotifiesOnlyAFullEntry) {
   EXPECT_FALSE(session->state.NotifyNeeded);
   ConferenceCommand(*session, "-OTHER");
   ConferenceCommand(*session, "-NONE");
-  // Held for the report until the request's unit ends.
+  // Held for the report until the request's unit is stored.
   EXPECT_EQ(session->held_report,
             (std::vector<std::string>{"2/9 has left ECHO", "2/9 has left OTHER"}));
   EXPECT_EQ(Lines(*session->reply), (std::vector<std::string>{"Conference \"ECHO\" dropped.",
