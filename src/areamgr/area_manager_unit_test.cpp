@@ -31,8 +31,9 @@ class AreaManagerUnitTest : public AreaManagerFixture {
                                                "PASSWORD 2/5 FIVE", "PASSWORD 2/7 SEVEN"}));
   }
   // 2/9 joins, leaves where it stands in full (a notice) and changes its
-  // password; 2/5 then leaves FILES_ECHO.
-  void PutRequests(bool second) {
+  // password; 2/5 then leaves FILES_ECHO, and with second_alone asks for a
+  // rescan too (refused without an outbound), which makes it a unit alone.
+  void PutRequests(bool second, bool second_alone = false) {
     Request first;
     first.lines = {"+FILES_ECHO", "-ECHO", "PASSWORD NEWPW"};
     PutRequest("1.MSG", first);
@@ -41,10 +42,11 @@ class AreaManagerUnitTest : public AreaManagerFixture {
     other.node = 5;
     other.subject = "FIVE";
     other.lines = {"-FILES_ECHO"};
+    if (second_alone) other.lines.push_back("RESCAN ECHO 5");
     PutRequest("2.MSG", other);
   }
-  DriveState Drive(bool second) {
-    PutRequests(second);
+  DriveState Drive(bool second, bool second_alone = false) {
+    PutRequests(second, second_alone);
     DriveState state = StateOf(platform);
     return state;
   }
@@ -94,8 +96,10 @@ class AreaManagerUnitTest : public AreaManagerFixture {
   }
 };
 
+// Two units, the first request and the second (alone for its rescan): a
+// crash leaves each whole or untouched.
 TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
-  DriveState both = Drive(true);
+  DriveState both = Drive(true, /*second_alone=*/true);
   // The state after the first request alone: its run on a folder where the
   // second is already received (so it is passed over but still counted for
   // the next free number), with that request put back untouched.
