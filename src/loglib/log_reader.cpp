@@ -46,7 +46,7 @@ bool LogReader::Fill() {
   size_ = got;
   buffer_start_ = next;
   pos_ = 0;
-  breaks_.Mark(buffer_.data(), size_, false, 0);
+  breaks_.Mark(buffer_.data(), size_, false);
   return got > 0;
 }
 

@@ -10,7 +10,7 @@ bool LogLines::Fill() {
     size_ = 0;
     return false;
   }
-  breaks_.Mark(block_.data(), size_, true, '-');
+  breaks_.Mark(block_.data(), size_, true, pairs_);
   return true;
 }
 
