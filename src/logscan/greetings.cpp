@@ -186,15 +186,36 @@ const std::vector<std::string>* GreetingTexts::Prepare(RunContext& run,
   return &known->second;
 }
 
+void GreetingTexts::Open(RunContext& run) {
+  Dos& dos = run.dos;
+  RecordFile made;
+  dos.OpenRecords(made, kGreetingTextFile, 1, OpenMode::kScratch);
+  if (made.is_open()) dos.Close(made);
+  if (dos.file_error() == kNoError) dos.OpenRecords(file_, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  made_ = file_.is_open();
+  size_ = 0;
+  DropIoError(run, "a text file that cannot be made is told at the first greeting");
+}
+
 void GreetingTexts::Write(RunContext& run, std::string_view text) {
   Dos& dos = run.dos;
-  RecordFile file;
-  dos.OpenRecords(file, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  RecordFile own;
+  RecordFile& file = file_.is_open() ? file_ : own;
+  if (!file.is_open()) dos.OpenRecords(file, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  dos.Seek(file, 0);
   dos.WriteBlock(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   // Cut to a shorter length, never to nothing: only bytes past the text go.
   if (text.size() < size_) dos.Truncate(file);
-  dos.Close(file);
+  if (own.is_open()) {
+    dos.Close(own);
+  } else {
+    dos.Flush(file);
+  }
   size_ = text.size();
+}
+
+void GreetingTexts::Close(RunContext& run) {
+  if (file_.is_open()) run.dos.Close(file_);
 }
 
 std::string GreetingSearchName(std::string_view name) { return UpperText(PrepareCallerName(name)); }

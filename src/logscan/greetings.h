@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos.h"
 #include "run/run_context.h"
 #include "users/user_record.h"
 
@@ -45,7 +46,8 @@ class GreetingUsers {
 // and the text file QUORVANE.$$$, made at the first greeting and rewritten
 // in place for each one after it: emptying a file to nothing and writing it
 // again makes the host write it out and free its blocks on every greeting.
-// Inside a unit the rewrites are held with the unit's other changes.
+// Open before a unit, the file takes the rewrites at once instead of holding
+// them for the unit's commit, which would sync a file erased right after.
 class GreetingTexts {
  public:
   GreetingTexts() = default;
@@ -54,12 +56,17 @@ class GreetingTexts {
   // The template's lines, and the text file open; null when either failed
   // (the failure recorded in the Dos).
   const std::vector<std::string>* Prepare(RunContext& run, const std::string& template_name);
+  // Makes the text file and keeps it open; a failure is left for Prepare.
+  void Open(RunContext& run);
   // The text file holds text and nothing else; a failed write stays recorded.
   void Write(RunContext& run, std::string_view text);
+  // Closes the file kept open by Open.
+  void Close(RunContext& run);
 
  private:
   std::map<std::string, std::vector<std::string>> templates_;
   bool made_ = false;
+  RecordFile file_;    // kept open from Open on
   uint64_t size_ = 0;  // of the text in the file
 };
 

@@ -50,6 +50,7 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
   }
   GreetingUsers users(names);
   GreetingTexts texts;
+  if (welcome || thanks) texts.Open(run);
   // All greetings of a run reach the message base together, at one commit:
   // one sync for them all, and a crash leaves none of them, to be sent again
   // by the next run, which reads the log from the same stamp.
@@ -70,6 +71,7 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
     }
   }
   (void)CommitUnit(run);  // a failure is named on the console and in the report
+  texts.Close(run);
   run.dos.Erase(kGreetingTextFile);
   DropIoError(run, "there is no text file when nobody was greeted");
 }
