@@ -51,6 +51,15 @@ class LogLines {
   template <class OnBlock, class OnLine>
   void ForEach(OnBlock&& on_block, OnLine&& on_line);
 
+  // The blocks' pairs are not marked until MarkPairs, which marks them in
+  // the block in hand (whose map a LogBlock holds) and in every next one.
+  void PassOverPairs() { with_pairs_ = false; }
+  void MarkPairs() {
+    if (with_pairs_) return;
+    with_pairs_ = true;
+    if (size_ > 0) breaks_.Mark(block_.data(), size_, true, pairs_);
+  }
+
  private:
   bool Fill();
   // A line that ran on from one block into the next, kept whole up to 255.
@@ -64,6 +73,7 @@ class LogLines {
   RecordFile& file_;
   std::vector<uint8_t> block_;
   std::span<const BytePair> pairs_;
+  bool with_pairs_ = true;
   LineBreakMap breaks_;
   size_t size_ = 0;
   bool ended_ = false;  // end of file, end mark or read error

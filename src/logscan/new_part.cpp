@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logscan/log_lines.h"
 #include "util/text.h"
@@ -37,6 +38,13 @@ class SeenStamp {
     held_ = true;
     lo_ = lo, hi_ = hi, size_ = stamp.size();
     return true;
+  }
+  // Whether the stamp of a line of 15 characters or more is the one held.
+  bool Holds(const uint8_t* line) const {
+    uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, line, 8);
+    std::memcpy(&hi, line + 7, 8);
+    return held_ && lo == lo_ && hi == hi_ && size_ == kLogStampWidth;
   }
 
  private:
@@ -243,6 +251,26 @@ class Skipper {
     if (seen_.Take(line)) key_ = StampKey(line.substr(0, kLogStampWidth));
     return key_ <= past_;
   }
+  // The first line of the block from at on that is not passed over, or the
+  // block's end. Most lines share the stamp of the line before: their stamp
+  // is compared where it lies, in two loads.
+  size_t PassOver(const LogBlock& block, size_t at) {
+    const std::vector<uint64_t>& words = block.map->break_words();
+    size_t word = at / 64;
+    uint64_t bits = words[word] & (~uint64_t{0} << (at % 64));
+    while (at < block.end) {
+      while (bits == 0) bits = words[++word];  // the block's last line ends in a break
+      const size_t stop = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+      // With its line end, a line of 15 characters takes 16 bytes or more.
+      if (stop < at + kLogStampWidth + 1 || !seen_.Holds(block.data + at)) {
+        size_t line_stop = 0;
+        if (!Passes(block.LineAt(at, &line_stop))) return at;
+      }
+      at = stop + 1;
+    }
+    return at;
+  }
 
  private:
   int32_t past_;
@@ -266,15 +294,17 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
   bool skipping = past.has_value();
   Skipper skipper(past.value_or(0));
   LogLines lines(dos, log, kScanPairs);
+  // Passing over lines needs no pairs.
+  if (skipping) lines.PassOverPairs();
   auto on_block = [&](const LogBlock& block) {
     size_t at = block.begin;
     size_t stop = 0;
-    while (skipping && at < block.end) {
-      if (!skipper.Passes(block.LineAt(at, &stop))) {
-        skipping = false;
-        break;
-      }
-      at = stop + 1;
+    if (skipping) {
+      at = skipper.PassOver(block, at);
+      if (at == block.end) return;
+      skipping = false;
+      // The pairs are marked from here on, and in this block now.
+      lines.MarkPairs();
     }
     const size_t first_new = at;
     const uint8_t* const data = block.data;
@@ -315,6 +345,7 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
   };
   auto on_line = [&](std::string_view line) {
     if (skipping && skipper.Passes(line)) return;
+    if (skipping) lines.MarkPairs();
     skipping = false;
     scanner.Line(line);
     TakeDated(line, dated_stamp);
