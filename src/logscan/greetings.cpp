@@ -160,7 +160,7 @@ bool GreetingUsers::Find(RunContext& run, std::string_view search_name, UserReco
 }
 
 const std::vector<std::string>* GreetingTexts::Prepare(RunContext& run,
-                                                      const std::string& template_name) {
+                                                       const std::string& template_name) {
   Dos& dos = run.dos;
   auto known = templates_.find(template_name);
   if (known == templates_.end()) {
@@ -191,7 +191,8 @@ void GreetingTexts::Open(RunContext& run) {
   RecordFile made;
   dos.OpenRecords(made, kGreetingTextFile, 1, OpenMode::kScratch);
   if (made.is_open()) dos.Close(made);
-  if (dos.file_error() == kNoError) dos.OpenRecords(file_, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  if (dos.file_error() == kNoError)
+    dos.OpenRecords(file_, kGreetingTextFile, 1, OpenMode::kReadWrite);
   made_ = file_.is_open();
   size_ = 0;
   DropIoError(run, "a text file that cannot be made is told at the first greeting");

@@ -113,8 +113,9 @@ void LogLines::ForEach(OnBlock&& on_block, OnLine&& on_line) {
     if (end > start) on_block(LogBlock{data, &breaks_, start, end});
     if (end_mark < size_) {
       // Text before the end mark on its line is a last line.
-      if (end < end_mark) on_line(std::string_view(reinterpret_cast<const char*>(data + end),
-                                                   std::min(end_mark - end, kMaxTextLine)));
+      if (end < end_mark)
+        on_line(std::string_view(reinterpret_cast<const char*>(data + end),
+                                 std::min(end_mark - end, kMaxTextLine)));
       return;
     }
     if (end == size_ && data[end - 1] == '\r') after_cr = true;

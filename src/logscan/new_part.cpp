@@ -324,7 +324,8 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       // Straight to the next line that holds a pair; a dash with no N
       // before it starts no ON-LINE, and ON-LINE is the dash's only use.
       size_t pair = block.map->NextPair(at);
-      while (pair < block.end && data[pair] == '-' && (pair == 0 || (data[pair - 1] | 0x20) != 'n')) {
+      while (pair < block.end && data[pair] == '-' &&
+             (pair == 0 || (data[pair - 1] | 0x20) != 'n')) {
         pair = block.map->NextPair(pair + 1);
       }
       if (pair >= block.end) break;

@@ -148,8 +148,48 @@ void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& 
   }
 }
 
+// One load for 64 bytes: whether a byte is followed by an LF (or by a pair's
+// second byte) is the mask of the next bytes shifted by one.
+__attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t words,
+                                                    bool with_end_mark, const Folded& folded,
+                                                    uint64_t* breaks, uint64_t* pairs,
+                                                    uint64_t* marks) {
+  const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCr));
+  const __m512i lf = _mm512_set1_epi8(static_cast<char>(kLf));
+  const __m512i end_mark = _mm512_set1_epi8(static_cast<char>(kEndMark));
+  for (size_t w = 0; w < words; ++w, p += 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    const uint8_t after = p[64];
+    const uint64_t is_lf = _mm512_cmpeq_epi8_mask(x, lf);
+    const uint64_t lf_next = is_lf >> 1 | uint64_t{after == kLf} << 63;
+    uint64_t bits = is_lf | (_mm512_cmpeq_epi8_mask(x, cr) & ~lf_next);
+    if (with_end_mark) {
+      const uint64_t mark = _mm512_cmpeq_epi8_mask(x, end_mark);
+      bits |= mark;
+      *marks |= mark;
+    }
+    uint64_t found = 0;
+    for (size_t k = 0; k < folded.count; ++k) {
+      const FoldedPair& f = folded.pairs[k];
+      const uint64_t a = _mm512_cmpeq_epi8_mask(
+          _mm512_or_si512(x, _mm512_set1_epi8(static_cast<char>(f.fold_first))),
+          _mm512_set1_epi8(static_cast<char>(f.first)));
+      const uint64_t b = _mm512_cmpeq_epi8_mask(
+          _mm512_or_si512(x, _mm512_set1_epi8(static_cast<char>(f.fold_second))),
+          _mm512_set1_epi8(static_cast<char>(f.second)));
+      const uint64_t b_next = b >> 1 | uint64_t{(after | f.fold_second) == f.second} << 63;
+      found |= a & b_next;
+    }
+    breaks[w] = bits;
+    pairs[w] = found;
+  }
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512bw");
 #endif
+
+LineBreakMap::Path chosen_path = LineBreakMap::Path::kFastest;
 
 }  // namespace
 
@@ -167,10 +207,15 @@ void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
   uint64_t marks = 0;
 #if defined(__x86_64__)
   done = size > 64 ? (size - 1) / 64 : 0;
-  if (kHasAvx2) {
+  const Path path = chosen_path;
+  if (kHasAvx512 && path == Path::kFastest) {
+    MarkAvx512(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
+  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
     MarkAvx2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else {
+  } else if (path != Path::kBytes) {
     MarkSse2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
+  } else {
+    done = 0;
   }
 #endif
   if (marks != 0) {
@@ -186,6 +231,8 @@ void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
     }
   }
 }
+
+void LineBreakMap::UsePath(Path path) { chosen_path = path; }
 
 size_t LineBreakMap::Previous(size_t before) const {
   if (before == 0) return kNone;

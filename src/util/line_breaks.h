@@ -41,6 +41,11 @@ class LineBreakMap {
   // The first Ctrl-Z of the block (with_end_mark), or size.
   size_t end_mark() const { return end_mark_; }
 
+  // The widest vector steps the host has, or narrower ones, so that the
+  // tests see every way give the same map.
+  enum class Path { kFastest, kAvx2, kSse2, kBytes };
+  static void UsePath(Path path);
+
  private:
   size_t NextIn(const std::vector<uint64_t>& words, size_t from) const {
     size_t word = from / 64;
