@@ -157,6 +157,22 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCr));
   const __m512i lf = _mm512_set1_epi8(static_cast<char>(kLf));
   const __m512i end_mark = _mm512_set1_epi8(static_cast<char>(kEndMark));
+  // The pairs as registers, before the loop: its stores could otherwise
+  // change them, for all the compiler knows.
+  const size_t count = folded.count;
+  __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
+  __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  uint8_t fold_after[LineBreakMap::kMaxPairs], second_after[LineBreakMap::kMaxPairs];
+  for (size_t k = 0; k < count; ++k) {
+    const FoldedPair& f = folded.pairs[k];
+    fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
+    first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
+    fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
+    second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
+    fold_after[k] = f.fold_second;
+    second_after[k] = f.second;
+  }
+  uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
     const __m512i x = _mm512_loadu_si512(p);
     const uint8_t after = p[64];
@@ -166,23 +182,19 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
     if (with_end_mark) {
       const uint64_t mark = _mm512_cmpeq_epi8_mask(x, end_mark);
       bits |= mark;
-      *marks |= mark;
+      seen_marks |= mark;
     }
     uint64_t found = 0;
-    for (size_t k = 0; k < folded.count; ++k) {
-      const FoldedPair& f = folded.pairs[k];
-      const uint64_t a = _mm512_cmpeq_epi8_mask(
-          _mm512_or_si512(x, _mm512_set1_epi8(static_cast<char>(f.fold_first))),
-          _mm512_set1_epi8(static_cast<char>(f.first)));
-      const uint64_t b = _mm512_cmpeq_epi8_mask(
-          _mm512_or_si512(x, _mm512_set1_epi8(static_cast<char>(f.fold_second))),
-          _mm512_set1_epi8(static_cast<char>(f.second)));
-      const uint64_t b_next = b >> 1 | uint64_t{(after | f.fold_second) == f.second} << 63;
+    for (size_t k = 0; k < count; ++k) {
+      const uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
+      const uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_second[k]), second[k]);
+      const uint64_t b_next = b >> 1 | uint64_t{(after | fold_after[k]) == second_after[k]} << 63;
       found |= a & b_next;
     }
     breaks[w] = bits;
     pairs[w] = found;
   }
+  *marks |= seen_marks;
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
