@@ -218,7 +218,6 @@ class JournalPlatform : public Platform {
   void ClearJournal();
   void UndoFailedCommit(const JournalRecord& record);
 
-  void PatchInPlace(Pending& pending);
   int16_t Apply(Pending& pending, const JournalRecord& record, std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);

@@ -26,10 +26,6 @@ constexpr uint64_t kJoinLimit = 1024 * 1024;
 constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
 constexpr uint64_t kWholeFileAt = 256 * 1024;
-// A replaced file no larger than this, old and new, is rewritten in place
-// instead: its old bytes cost less in the journal than a backup's rename,
-// erasing and directory syncs.
-constexpr uint64_t kInPlaceUpTo = 4096;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -259,25 +255,6 @@ std::string JournalPlatform::BackupName(const std::string& absolute) {
   }
 }
 
-// Turns a small replaced file into new bytes over the old ones, the view
-// the unit had of it unchanged.
-void JournalPlatform::PatchInPlace(Pending& p) {
-  HostHandle file = -1;
-  uint64_t size = 0;
-  if (inner_.Open(p.path, OpenMode::kRead, &file) != kNoError) return;
-  int16_t code = inner_.FileSize(file, &size);
-  inner_.Close(file);
-  if (code != kNoError || size > kInPlaceUpTo) return;
-  std::shared_ptr<Body> content = std::move(p.content);
-  p.kind = Pending::kPatched;
-  p.base_length = size;
-  p.length = content->bytes.size();
-  p.kept_base = std::min(size, p.length);
-  p.extents.clear();
-  if (!content->bytes.empty()) p.extents.emplace(0, content->bytes);
-  p.held = content->bytes.size();
-}
-
 int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::string* failed_path) {
   *failed_path = p.path;
   if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
@@ -390,13 +367,6 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
     if (changed * 2 < p.base_length) continue;
     p.whole = true;
-  }
-  for (const std::string& key : order_) {
-    Pending& p = pending_.at(key);
-    if (p.kind == Pending::kReplaced && p.existed && p.content->spill < 0 &&
-        p.content->size() <= kInPlaceUpTo) {
-      PatchInPlace(p);
-    }
   }
   // What undoing needs, gathered before anything changes. The directories
   // where the host writes replacements are swept last, so that a commit cut

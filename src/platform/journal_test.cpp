@@ -276,21 +276,17 @@ TEST(JournalTest, FailedCommitPutsEverythingBack) {
     int nth;
     const char* named;
   };
-  for (const Case& c :
-       {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
-        Case{"Close", 6, "C:\\LIST.TXT"}, Case{"WriteAt", 4, "C:\\GONE.TXT"},
-        Case{"WriteAt", 1, "C:\\QUORVANE.JNL"}, Case{"WriteAt", 6, "C:\\QUORVANE.JNL"}}) {
+  for (const Case& c : {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
+                        Case{"Close", 3, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
+                        Case{"WriteAt", 5, "C:\\QUORVANE.JNL"}}) {
     MemoryPlatform memory;
     MakeDrive(memory);
-    // Large enough to go aside whole; GONE.TXT is small and rewritten in place.
-    memory.PutFile("C:\\LIST.TXT", std::string(5000, 'x'));
     auto before = StateOf(memory);
     FaultPlatform faults(memory);
     Dos dos(faults);
     dos.BeginUnit("failing");
     Patch(dos, "DATA.BIN", 0, "ZZ");
     WriteWhole(dos, "LIST.TXT", "new");
-    WriteWhole(dos, "GONE.TXT", "in place");
     WriteWhole(dos, "OUT\\2.MSG", "two");
     faults.FailCall(c.call, faults.call_count(c.call) + c.nth);
     std::string failed;
