@@ -48,6 +48,7 @@ struct MemoryPlatform::Impl {
     std::string bytes;
     uint8_t attributes = 0;
     uint32_t dos_time = 0;
+    std::string synced;  // what a power cut leaves: the bytes as last synced
   };
   struct Node {
     std::string name;  // last component as given; empty for a root
@@ -145,7 +146,7 @@ struct MemoryPlatform::Impl {
       if (node != nullptr && !node->is_dir)
         throw std::invalid_argument("a file is in the way: " + key);
       if (node == nullptr) {
-        nodes[key] = Node{r.parts[i - 1], true, std::make_shared<Data>(Data{"", 0, dos_time})};
+        nodes[key] = Node{r.parts[i - 1], true, std::make_shared<Data>(Data{"", 0, dos_time, ""})};
       }
     }
   }
@@ -206,8 +207,9 @@ void MemoryPlatform::PutFile(std::string_view path, std::string_view contents, u
   impl_->MakeDirs(r, r.parts.size() - 1, ClockTime());
   std::string key = r.Key();
   if (impl_->IsDir(key)) throw std::invalid_argument("a directory is in the way: " + key);
-  auto data = std::make_shared<Impl::Data>(
-      Impl::Data{std::string(contents), attributes, dos_time != 0 ? dos_time : ClockTime()});
+  auto data = std::make_shared<Impl::Data>(Impl::Data{std::string(contents), attributes,
+                                                      dos_time != 0 ? dos_time : ClockTime(),
+                                                      std::string(contents)});
   impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::move(data)};
 }
 
@@ -339,6 +341,7 @@ int16_t MemoryPlatform::Sync(HostHandle handle) {
   Impl::OpenFile* file = impl_->Handle(handle);
   if (file == nullptr) return kInvalidHandle;
   Log("sync", file->key);
+  file->data->synced = file->data->bytes;
   return kNoError;
 }
 
@@ -351,6 +354,13 @@ int16_t MemoryPlatform::SyncDir(std::string_view dir) {
 }
 
 void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
+
+void MemoryPlatform::PowerCut() {
+  DropHandles();
+  for (auto& [key, node] : impl_->nodes) {
+    if (!node.is_dir && node.data) node.data->bytes = node.data->synced;
+  }
+}
 
 int16_t MemoryPlatform::Close(HostHandle handle) {
   auto it = impl_->handles.find(handle);
@@ -369,6 +379,7 @@ int16_t MemoryPlatform::Close(HostHandle handle) {
   }
   file.data->attributes = kAttrArchive;
   file.data->dos_time = ClockTime();
+  file.data->synced = file.data->bytes;  // the host syncs a replacement before its rename
   impl_->nodes[file.key] = Impl::Node{name, false, std::move(file.data)};
   return kNoError;
 }
@@ -444,7 +455,7 @@ int16_t MemoryPlatform::MakeDir(std::string_view path) {
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
   if (impl_->Locked(r.ParentKey())) return kAccessDenied;
   impl_->nodes[key] = Impl::Node{r.parts.back(), true,
-                                 std::make_shared<Impl::Data>(Impl::Data{"", 0, ClockTime()})};
+                                 std::make_shared<Impl::Data>(Impl::Data{"", 0, ClockTime(), ""})};
   Log("mkdir", key);
   return kNoError;
 }
@@ -456,7 +467,7 @@ int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
   impl_->nodes[key] =
       Impl::Node{r.parts.back(), false,
-                 std::make_shared<Impl::Data>(Impl::Data{"", kAttrArchive, ClockTime()})};
+                 std::make_shared<Impl::Data>(Impl::Data{"", kAttrArchive, ClockTime(), ""})};
   Log("create", key);
   return kNoError;
 }

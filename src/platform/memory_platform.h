@@ -57,6 +57,10 @@ class MemoryPlatform : public Platform {
   // it stands, a kReplace file without taking the old one's place. What was
   // written stays, as a killed process leaves it on the host.
   void DropHandles();
+  // The power went: as DropHandles, and every file holds what it held when
+  // last synced (a replacement is synced as it takes its name). Names made,
+  // renamed and erased stay as they are: directories are not modelled.
+  void PowerCut();
   void SetClock(const ClockReading& now) { clock_ = now; }
   void SetFreeMemory(uint64_t bytes) { free_memory_ = bytes; }
   const std::string& console() const { return console_; }

@@ -1,10 +1,11 @@
 // Crash-at-every-step checking for units of work, on the in-memory drive.
 // A job is run once cleanly to learn the drive before and after it and how
 // many changing operations it makes; then, for every k, on a fresh drive it
-// is stopped at its k-th changing operation (the drive keeps what was
-// written, the process state is gone), a new run starts on what survived and
-// puts back or finishes the unit, and every file must then equal one of the
-// clean states. Tests only.
+// is stopped at its k-th changing operation, once as a kill (the drive keeps
+// what was written, the process state is gone) and once as a power cut (it
+// keeps only what was synced), a new run starts on what survived and puts
+// back or finishes the unit, and every file must then equal one of the clean
+// states. Tests only.
 #ifndef QUORVANE_PLATFORM_TESTING_CRASH_STEPS_H_
 #define QUORVANE_PLATFORM_TESTING_CRASH_STEPS_H_
 
@@ -70,6 +71,8 @@ inline DriveState StateWithout(const MemoryPlatform& memory, const std::string& 
 
 // The number of changing operations of the clean run; fails the test when a
 // crash leaves a state that is not one of the allowed.
+// Each step is stopped twice: as a killed process (the drive keeps what was
+// written) and as a power cut (it keeps only what was synced).
 inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
   MemoryPlatform clean;
   steps.make_drive(clean);
@@ -83,29 +86,35 @@ inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
   allowed.push_back(before);
   allowed.push_back(after);
   for (int k = 1; k <= total; ++k) {
-    MemoryPlatform memory;
-    steps.make_drive(memory);
-    FaultPlatform faults(memory);
-    faults.CrashAt(k, torn);
-    bool crashed = false;
-    try {
-      steps.job(faults);
-    } catch (const SimulatedCrash&) {
-      crashed = true;
+    for (bool power_cut : {false, true}) {
+      MemoryPlatform memory;
+      steps.make_drive(memory);
+      FaultPlatform faults(memory);
+      faults.CrashAt(k, torn);
+      bool crashed = false;
+      try {
+        steps.job(faults);
+      } catch (const SimulatedCrash&) {
+        crashed = true;
+      }
+      EXPECT_TRUE(crashed) << "no crash at step " << k;
+      if (power_cut)
+        memory.PowerCut();
+      else
+        memory.DropHandles();
+      Dos next_run(memory);
+      Recovery recovery = next_run.RecoverUnit();
+      const char* how = power_cut ? " (power cut)" : " (killed)";
+      EXPECT_NE(recovery.result, RecoveryResult::kFailed)
+          << "step " << k << how << ": " << recovery.failed_path;
+      DriveState state = StateWithout(memory, steps.ignored_extension);
+      bool known = false;
+      for (const DriveState& candidate : allowed) known = known || state == candidate;
+      EXPECT_TRUE(known) << "crash at step " << k << " of " << total << how
+                         << " left a state of its own; against the clean result:"
+                         << Difference(state, after)
+                         << " against the start:" << Difference(state, before);
     }
-    EXPECT_TRUE(crashed) << "no crash at step " << k;
-    memory.DropHandles();
-    Dos next_run(memory);
-    Recovery recovery = next_run.RecoverUnit();
-    EXPECT_NE(recovery.result, RecoveryResult::kFailed)
-        << "step " << k << ": " << recovery.failed_path;
-    DriveState state = StateWithout(memory, steps.ignored_extension);
-    bool known = false;
-    for (const DriveState& candidate : allowed) known = known || state == candidate;
-    EXPECT_TRUE(known) << "crash at step " << k << " of " << total
-                       << " left a state of its own; against the clean result:"
-                       << Difference(state, after)
-                       << " against the start:" << Difference(state, before);
   }
   return total;
 }
