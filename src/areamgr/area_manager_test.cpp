@@ -55,6 +55,7 @@ class RunAreaManagerTest : public AreaManagerFixture {
   }
   void Run() {
     RunAreaManager(run);
+    run.dos.FinishUnits();
     EXPECT_EQ(platform.OpenHandles(), 0u);
   }
 };

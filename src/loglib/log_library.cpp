@@ -1,13 +1,13 @@
 #include "loglib/log_library.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "loglib/cut_journal.h"
 #include "loglib/log_reader.h"
+#include "loglib/period_lines.h"
 #include "util/dates.h"
 
 namespace quorvane {
@@ -17,13 +17,7 @@ namespace {
 constexpr char kSystemLog[] = "SYSTEM.LOG";
 constexpr char kNothingToDo[] = "Nothing to do for LOGLIB";
 constexpr size_t kCopyBlock = 64 * 1024;
-// Library lines are gathered into writes of this size.
-constexpr size_t kWriteBlock = 16 * kRecordWindowSize;
 constexpr std::string_view kTemporaryPrefix = ".quorvane-";
-
-std::span<const uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 // Closes a file that was only read. A failure of that loses nothing and is
 // not taken for a failure of the cut; a code recorded before stays.
@@ -38,84 +32,6 @@ void Announce(Dos& dos, std::string_view log_name, const LogPeriod& period) {
   dos.ConsoleLine("Cutting out part of " + std::string(log_name));
   dos.ConsoleLine("from " + period.PeriodStart + " to " + period.PeriodEnd + " (not included)");
 }
-
-// The dates of lines, kept for the columns they were read from: the lines of
-// one day share them, and most lines are read in no other way.
-class LineDates {
- public:
-  LineDates(LogType type, std::string today) : type_(type), today_(std::move(today)) {
-    switch (type) {
-      case LogType::kSystem:
-        first_ = 0, count_ = 9;
-        break;  // DD-Mon-YY
-      case LogType::kBinkley:
-      case LogType::kFrontDoor:
-        first_ = 2, count_ = 6;
-        break;  // DD Mon, after the status
-      case LogType::kDBridge:
-        first_ = 0, count_ = 8;
-        break;  // MM/DD/YY
-    }
-  }
-  const std::string& Of(std::string_view line) {
-    if (line.size() < first_ + count_) {
-      short_date_ = LineDate(type_, line, today_);
-      return short_date_;
-    }
-    std::string_view columns = line.substr(first_, count_);
-    for (Slot& slot : slots_) {
-      if (slot.used && slot.columns == columns) return slot.date;
-    }
-    Slot& slot = slots_[next_];
-    next_ = (next_ + 1) % slots_.size();
-    slot.used = true;
-    slot.columns.assign(columns);
-    slot.date = LineDate(type_, line, today_);
-    return slot.date;
-  }
-
- private:
-  struct Slot {
-    bool used = false;
-    std::string columns, date;
-  };
-  LogType type_;
-  std::string today_;
-  size_t first_ = 0, count_ = 0;
-  // A dated line and the undated ones between its kind: two suffice.
-  std::array<Slot, 2> slots_;
-  size_t next_ = 0;
-  std::string short_date_;
-};
-
-// Lines on their way into the library file of the period in hand, gathered
-// into large writes.
-class LibraryWriter {
- public:
-  explicit LibraryWriter(Dos& dos) : dos_(dos) { buffer_.reserve(kWriteBlock + kCopyBlock); }
-  // The file the next lines go to (written out when the next one is set).
-  void Into(RecordFile* file) {
-    Flush();
-    file_ = file;
-  }
-  RecordFile* file() { return file_; }
-  void Line(std::string_view line) {
-    buffer_.append(line);
-    buffer_.append("\r\n");
-    if (buffer_.size() >= kWriteBlock) Flush();
-  }
-  void Flush() {
-    if (!buffer_.empty() && file_ != nullptr && file_->is_open()) {
-      dos_.WriteBlock(*file_, AsBytes(buffer_));
-    }
-    buffer_.clear();
-  }
-
- private:
-  Dos& dos_;
-  RecordFile* file_ = nullptr;
-  std::string buffer_;
-};
 
 // The library files of a group of periods, written as pending replacements
 // that take their places only at the group's commit.
@@ -385,9 +301,14 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   reader.Seek(start);
   if (!unfinished) {
     begin_period(start);
-    while (dos.file_error() == kNoError && reader.Next(&line, &at)) {
+    while (dos.file_error() == kNoError) {
+      // The lines that share their date columns with one of the period go
+      // straight on; the next one is looked at.
+      dates.CopyHeld(reader, library);
+      if (dos.file_error() != kNoError || !reader.Next(&line, &at)) break;
       const std::string& line_date = dates.Of(line);
       if (line_date.empty() || line_date < period.PeriodEnd) {
+        dates.Hold(line);
         library.Line(line);
         continue;
       }
@@ -397,7 +318,9 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
         unfinished = true;
         break;
       }
+      dates.Forget();
       begin_period(period_at);
+      dates.Hold(line);
       library.Line(line);
     }
     commit_group();

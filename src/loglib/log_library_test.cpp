@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,55 @@ TEST(LogLibrary, LinesKeepTheirPeriodsOrderAndLength) {
             Crlf({"04/04/89 11:00 b", "04/02/89 12:00 late entry"}));
   EXPECT_EQ(r.memory.Contents("C:\\DB.LOG"),
             Crlf({"04/05/89 01:00 today", "04/03/89 13:00 clock was wrong"}));
+}
+
+TEST(LogLibrary, LongLogsOfMixedLinesLoseChangeAndDoubleNone) {
+  // Nine finished days and today of SYSTEM.LOG and of a BinkleyTerm log,
+  // each over several read blocks: line ends of every kind, undated and
+  // long lines, and lines of an older day among a later day's.
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    LibraryRun r(k5Apr1989);
+    r.Mailer("BINKLEY", "C:\\BT.LOG");
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    const char* ends[] = {"\r\n", "\r\n", "\n", "\r"};
+    std::string system_log, binkley_log;
+    std::map<std::string, std::string> want;  // file -> contents
+    for (int day = 27; day <= 36; ++day) {
+      const int month = day <= 31 ? 3 : 4, dd = day <= 31 ? day : day - 31;
+      const char* mon = month == 3 ? "Mar" : "Apr";
+      char name[16], system_date[16], binkley_date[16], older[16];
+      std::snprintf(name, sizeof name, "1989%02d%02d", month, dd);
+      std::snprintf(system_date, sizeof system_date, "%02d-%s-89", dd, mon);
+      std::snprintf(binkley_date, sizeof binkley_date, "%02d %s", dd, mon);
+      std::snprintf(older, sizeof older, "%02d-Mar-89", 20 + day % 5);
+      const bool today = day == 36;
+      std::string& system_want =
+          want[today ? "C:\\SYSTEM.LOG" : std::string("C:\\") + name + ".DAY"];
+      std::string& binkley_want = want[today ? "C:\\BT.LOG" : std::string("C:\\") + name + ".BT"];
+      for (int i = 0; i < 3000; ++i) {
+        std::string line = std::string(system_date) + " 10:" + std::to_string(10 + i % 50) +
+                           "  Caller " + std::to_string(i) + " on-line";
+        if (i > 0 && pick(30) == 0) line = "***** undated " + std::to_string(i);
+        if (i > 0 && pick(50) == 0) line = std::string(older) + " 09:00  clock was wrong";
+        if (pick(100) == 0) line += std::string(300 + pick(70000), 'x');
+        system_log += line + ends[pick(std::size(ends))];
+        system_want += line + "\r\n";
+        std::string mail = "+ " + std::string(binkley_date) +
+                           " 10:00:" + std::to_string(10 + i % 50) + " BINK call to 2:2/" +
+                           std::to_string(i);
+        if (i > 0 && pick(40) == 0) mail = "  continued " + std::to_string(i);
+        binkley_log += mail + ends[pick(std::size(ends))];
+        binkley_want += mail + "\r\n";
+      }
+    }
+    r.memory.PutFile(kSystemLog, system_log);
+    r.memory.PutFile("C:\\BT.LOG", binkley_log);
+    r.Run();
+    for (const auto& [file, contents] : want) {
+      EXPECT_EQ(r.memory.Contents(file), contents) << file << " seed " << seed;
+    }
+  }
 }
 
 TEST(LogLibrary, AFileErrorOfAnEarlierJobNeitherStopsNorIsLost) {

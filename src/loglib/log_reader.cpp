@@ -46,7 +46,7 @@ bool LogReader::Fill() {
   size_ = got;
   buffer_start_ = next;
   pos_ = 0;
-  breaks_.Mark(buffer_.data(), size_, false, 0);
+  breaks_.Mark(buffer_.data(), size_, false);
   return got > 0;
 }
 
@@ -63,6 +63,20 @@ bool LogReader::SkipPendingLf() {
 }
 
 bool LogReader::AtEnd() { return !SkipPendingLf(); }
+
+bool LogReader::WholeLines(Lines* lines) {
+  if (!SkipPendingLf()) return false;
+  const size_t last = breaks_.Previous(size_);
+  if (last == LineBreakMap::kNone || last < pos_) return false;
+  *lines = Lines{buffer_.data(), &breaks_, pos_, last + 1};
+  return true;
+}
+
+void LogReader::Advance(size_t at) {
+  pos_ = at;
+  // A CR that ends the block may be followed by the LF of its line end.
+  after_cr_ = at == size_ && at > 0 && buffer_[at - 1] == '\r';
+}
 
 bool LogReader::Next(std::string_view* line, uint64_t* offset) {
   if (!SkipPendingLf()) return false;

@@ -33,6 +33,20 @@ class LogReader {
   // The file's size less its end mark.
   uint64_t text_end() const { return text_end_; }
 
+  // The whole lines of the block in hand from the reader's place on: a line
+  // starts at begin and after each break before end. The view is good until
+  // the next call of any kind.
+  struct Lines {
+    const uint8_t* data;
+    const LineBreakMap* map;
+    size_t begin, end;
+  };
+  // False when no whole line starts at the reader's place in the block (the
+  // line goes on into the next one, or the text has ended): Next gives it.
+  bool WholeLines(Lines* lines);
+  // Goes on from a line start of those WholeLines gave, or their end.
+  void Advance(size_t at);
+
  private:
   // Makes the byte at pos_ available; false at the end of the text.
   bool Fill();

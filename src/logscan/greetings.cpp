@@ -70,8 +70,20 @@ MessageHeader GreetingHeader(RunContext& run, const UserRecord& user, Greeting k
   return header;
 }
 
+// A line as WriteLine writes it: a CR or LF of its own (from a user record)
+// would end it early for every reader.
+void AddTextLine(std::string* text, std::string_view line) {
+  const size_t at = text->size();
+  text->append(line);
+  for (size_t i = at; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' || (*text)[i] == '\n') (*text)[i] = ' ';
+  }
+  text->append("\r\n");
+}
+
 void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
-                  std::vector<std::string>* upload_entries, GreetingUsers* users) {
+                  std::vector<std::string>* upload_entries, GreetingUsers* users,
+                  GreetingTexts* shared_texts) {
   Dos& dos = run.dos;
   const std::string caller_name = PrepareCallerName(name);
   const std::string search_name = UpperText(caller_name);
@@ -82,35 +94,34 @@ void SendGreeting(RunContext& run, std::string_view name, Greeting kind,
     return;
   }
 
-  TextFile template_file;
-  TextFile text;
-  dos.OpenText(template_file,
-               kind == Greeting::kWelcome ? run.settings.WELCOMEMSG : run.settings.UPLOADMSG);
-  // Erased after posting: written in place, never synced.
-  dos.CreateScratchText(text, kGreetingTextFile);
+  GreetingTexts own_texts;
+  GreetingTexts& texts = shared_texts != nullptr ? *shared_texts : own_texts;
+  const std::vector<std::string>* lines = texts.Prepare(
+      run, kind == Greeting::kWelcome ? run.settings.WELCOMEMSG : run.settings.UPLOADMSG);
   // One check for both: a template gone since the control file was read
   // stops the run here too, rather than posting a message without text.
-  if (TakeIoError(run) != kNoError || !text.is_open())
+  if (TakeIoError(run) != kNoError || lines == nullptr)
     FatalError(run, "ERROR WRITING TEMPORARY FILE");
 
   std::string uploaded_files;
   if (kind == Greeting::kThanks) uploaded_files = TakeUploadedFiles(search_name, *upload_entries);
 
-  std::string line;
-  while (dos.ReadLine(template_file, &line)) {
+  std::string text;
+  for (const std::string& template_line : *lines) {
+    std::string line = template_line;
     ExpandMacros(&line, caller_name, user, run.bbs_config.SysopName);
     if (kind == Greeting::kThanks) ReplaceMacro(&line, "$fl", uploaded_files);
-    for (const std::string& piece : WrapGreetingLine(std::move(line))) dos.WriteLine(text, piece);
+    for (const std::string& piece : WrapGreetingLine(std::move(line))) AddTextLine(&text, piece);
   }
-  dos.WriteLine(text, "");
-  dos.WriteLine(text, "--- Quorvane " + run.VersionText);
-  dos.Close(text);
-  if (template_file.is_open()) dos.Close(template_file);
+  AddTextLine(&text, "");
+  AddTextLine(&text, "--- Quorvane " + run.VersionText);
+  texts.Write(run, text);
 
   // A failed write stays recorded, so that the post refuses the text and
   // says so instead of storing half a message.
   MessageHeader header = GreetingHeader(run, user, kind);
   PostMessage(run, header, kGreetingTextFile);
+  if (shared_texts != nullptr) return;
   // Inside the unit of all greetings the erase would wait for its commit,
   // and the next greeting's text could not be read: it is erased after it.
   if (dos.in_unit()) return;
@@ -148,15 +159,77 @@ bool GreetingUsers::Find(RunContext& run, std::string_view search_name, UserReco
   return true;
 }
 
+const std::vector<std::string>* GreetingTexts::Prepare(RunContext& run,
+                                                       const std::string& template_name) {
+  Dos& dos = run.dos;
+  auto known = templates_.find(template_name);
+  if (known == templates_.end()) {
+    TextFile file;
+    dos.OpenText(file, template_name);
+    if (!file.is_open()) return nullptr;
+    std::vector<std::string> lines;
+    std::string line;
+    while (dos.ReadLine(file, &line)) lines.push_back(line);
+    dos.Close(file);
+    if (dos.file_error() != kNoError) return nullptr;
+    known = templates_.emplace(template_name, std::move(lines)).first;
+  }
+  if (!made_) {
+    // Erased after posting: made once, never synced.
+    RecordFile file;
+    dos.OpenRecords(file, kGreetingTextFile, 1, OpenMode::kScratch);
+    if (!file.is_open()) return nullptr;
+    dos.Close(file);
+    made_ = true;
+    size_ = 0;
+  }
+  return &known->second;
+}
+
+void GreetingTexts::Open(RunContext& run) {
+  Dos& dos = run.dos;
+  RecordFile made;
+  dos.OpenRecords(made, kGreetingTextFile, 1, OpenMode::kScratch);
+  if (made.is_open()) dos.Close(made);
+  if (dos.file_error() == kNoError)
+    dos.OpenRecords(file_, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  made_ = file_.is_open();
+  size_ = 0;
+  DropIoError(run, "a text file that cannot be made is told at the first greeting");
+}
+
+void GreetingTexts::Write(RunContext& run, std::string_view text) {
+  Dos& dos = run.dos;
+  RecordFile own;
+  RecordFile& file = file_.is_open() ? file_ : own;
+  if (!file.is_open()) dos.OpenRecords(file, kGreetingTextFile, 1, OpenMode::kReadWrite);
+  dos.Seek(file, 0);
+  dos.WriteBlock(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  // Cut to a shorter length, never to nothing: only bytes past the text go.
+  if (text.size() < size_) dos.Truncate(file);
+  if (own.is_open()) {
+    dos.Close(own);
+  } else {
+    dos.Flush(file);
+  }
+  size_ = text.size();
+}
+
+void GreetingTexts::Close(RunContext& run) {
+  if (file_.is_open()) run.dos.Close(file_);
+}
+
 std::string GreetingSearchName(std::string_view name) { return UpperText(PrepareCallerName(name)); }
 
-void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users) {
-  SendGreeting(run, new_caller, Greeting::kWelcome, nullptr, users);
+void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users,
+                 GreetingTexts* texts) {
+  SendGreeting(run, new_caller, Greeting::kWelcome, nullptr, users, texts);
 }
 
 void SendThanks(RunContext& run, std::string_view uploader,
-                std::vector<std::string>& upload_entries, GreetingUsers* users) {
-  SendGreeting(run, uploader, Greeting::kThanks, &upload_entries, users);
+                std::vector<std::string>& upload_entries, GreetingUsers* users,
+                GreetingTexts* texts) {
+  SendGreeting(run, uploader, Greeting::kThanks, &upload_entries, users, texts);
 }
 
 }  // namespace quorvane

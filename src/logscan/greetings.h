@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos.h"
 #include "run/run_context.h"
 #include "users/user_record.h"
 
@@ -41,6 +42,34 @@ class GreetingUsers {
   std::map<std::string, UserRecord, std::less<>> found_;
 };
 
+// What the greetings of one run share: each template, read at its first use,
+// and the text file QUORVANE.$$$, made at the first greeting and rewritten
+// in place for each one after it: emptying a file to nothing and writing it
+// again makes the host write it out and free its blocks on every greeting.
+// Open before a unit, the file takes the rewrites at once instead of holding
+// them for the unit's commit, which would sync a file erased right after.
+class GreetingTexts {
+ public:
+  GreetingTexts() = default;
+  GreetingTexts(const GreetingTexts&) = delete;
+  GreetingTexts& operator=(const GreetingTexts&) = delete;
+  // The template's lines, and the text file open; null when either failed
+  // (the failure recorded in the Dos).
+  const std::vector<std::string>* Prepare(RunContext& run, const std::string& template_name);
+  // Makes the text file and keeps it open; a failure is left for Prepare.
+  void Open(RunContext& run);
+  // The text file holds text and nothing else; a failed write stays recorded.
+  void Write(RunContext& run, std::string_view text);
+  // Closes the file kept open by Open.
+  void Close(RunContext& run);
+
+ private:
+  std::map<std::string, std::vector<std::string>> templates_;
+  bool made_ = false;
+  RecordFile file_;    // kept open from Open on
+  uint64_t size_ = 0;  // of the text in the file
+};
+
 // The name a greeting searches USERS.BBS for: the caller's name of the log
 // ("JOHN DOE "), cut to 35, trimmed, capitals first, then upper-cased.
 std::string GreetingSearchName(std::string_view name);
@@ -48,14 +77,17 @@ std::string GreetingSearchName(std::string_view name);
 // Greets one name of the new callers ("JOHN DOE "). A caller missing from
 // USERS.BBS gets nothing; a USERS.BBS that cannot be opened, or a text file
 // that cannot be created, ends the run. Without users, USERS.BBS is searched
-// for this one name.
-void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users = nullptr);
+// for this one name; without texts, the templates and the text file are
+// the greeting's own, and the text file is erased after it outside a unit.
+void SendWelcome(RunContext& run, std::string_view new_caller, GreetingUsers* users = nullptr,
+                 GreetingTexts* texts = nullptr);
 
 // Thanks one uploader (an entry's text after " By ") for every upload entry
 // that is his, and empties those entries, so that each uploader gets one
 // message listing all his files.
 void SendThanks(RunContext& run, std::string_view uploader,
-                std::vector<std::string>& upload_entries, GreetingUsers* users = nullptr);
+                std::vector<std::string>& upload_entries, GreetingUsers* users = nullptr,
+                GreetingTexts* texts = nullptr);
 
 }  // namespace quorvane
 

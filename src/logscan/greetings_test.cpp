@@ -262,12 +262,20 @@ TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
   f.PutLog(log);
   f.memory.ClearLog();
   AnalyseSystemLog(f.run);
-  // USERS.BBS is read once for all greetings, not once for each.
-  int user_file_opens = 0;
+  // USERS.BBS and each template are read once for all greetings, not once
+  // for each, and the text file is never emptied to nothing again.
+  int user_file_opens = 0, welcome_opens = 0, thanks_opens = 0, text_file_cuts = 0;
   for (const std::string& line : f.memory.log()) {
     user_file_opens += line.starts_with("open ") && line.ends_with("USERS.BBS");
+    welcome_opens += line.starts_with("open ") && line.ends_with("WELCOME.TXT");
+    thanks_opens += line.starts_with("open ") && line.ends_with("THANKS.TXT");
+    text_file_cuts += line == "truncate " + std::string(kTextFile);
   }
   EXPECT_EQ(user_file_opens, 1);
+  EXPECT_EQ(welcome_opens, 1);
+  EXPECT_EQ(thanks_opens, 1);
+  // The thank-you after the last, longer welcome is the one shorter text.
+  EXPECT_EQ(text_file_cuts, 1);
   auto posted = f.Messages();
   ASSERT_EQ(posted.size(), 522u);
   EXPECT_EQ(posted[519].header.ToName, "Caller No519");

@@ -10,7 +10,8 @@ bool LogLines::Fill() {
     size_ = 0;
     return false;
   }
-  breaks_.Mark(block_.data(), size_, true, '-');
+  breaks_.Mark(block_.data(), size_, true,
+               with_pairs_ ? pairs_ : std::span<const BytePair>());
   return true;
 }
 

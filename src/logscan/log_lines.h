@@ -1,13 +1,14 @@
 // Reads SYSTEM.LOG as the text file it is (line ends CR LF, CR or LF; a
 // Ctrl-Z ends the text; a line keeps its first 255 characters) in large
-// blocks, handing each line to the caller without copying it where it can:
-// a log runs to a gigabyte, and most of its lines are only looked at.
+// blocks, handing the caller whole blocks of lines with the map of their
+// ends, so that it can pass over the lines it need not look at: a log runs
+// to a gigabyte, and most of its lines matter for nothing but their stamp.
 #ifndef QUORVANE_LOGSCAN_LOG_LINES_H_
 #define QUORVANE_LOGSCAN_LOG_LINES_H_
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,37 +18,47 @@
 
 namespace quorvane {
 
-// One line as the reader hands it out: its first 255 characters, without
-// the line end, and where to look for a dash without going through them.
-class LogLine {
- public:
-  LogLine(std::string_view text, const LineBreakMap* map, size_t at)
-      : text(text), map_(map), at_(at) {}
-  // The place in text of the first '-' at or after from, or npos.
-  size_t NextDash(size_t from) const {
-    if (from >= text.size()) return std::string_view::npos;
-    if (map_ == nullptr) return text.find('-', from);
-    size_t at = map_->NextAlso(at_ + from) - at_;
-    return at < text.size() ? at : std::string_view::npos;
+// The whole lines of one block: a line starts at begin and after each break
+// before end; the last one ends at the break end - 1.
+struct LogBlock {
+  const uint8_t* data;
+  const LineBreakMap* map;
+  size_t begin, end;
+
+  // The line from start (a line's start before end), without its line end
+  // and cut to 255 characters; its break is *stop.
+  std::string_view LineAt(size_t start, size_t* stop) const {
+    *stop = map->Next(start);
+    const size_t text_end =
+        data[*stop] == '\n' && *stop > start && data[*stop - 1] == '\r' ? *stop - 1 : *stop;
+    return std::string_view(reinterpret_cast<const char*>(data + start),
+                            std::min(text_end - start, kMaxTextLine));
   }
-
-  std::string_view text;
-
- private:
-  const LineBreakMap* map_;  // of the block that holds the line, or null
-  size_t at_;                // the line's place in that block
 };
 
 class LogLines {
  public:
-  // file is open for reading with records of one byte.
-  LogLines(Dos& dos, RecordFile& file) : dos_(dos), file_(file), block_(kRecordWindowSize) {}
+  // file is open for reading with records of one byte; pairs are marked in
+  // each block's map (LineBreakMap).
+  LogLines(Dos& dos, RecordFile& file, std::span<const BytePair> pairs)
+      : dos_(dos), file_(file), block_(kRecordWindowSize), pairs_(pairs) {}
 
-  // Calls on_line(const LogLine&) for each line in order. The lines end at
-  // the end of the text, and at a failed read: a line that a read error cut
-  // short is no line (the code stays recorded in the Dos).
-  template <class OnLine>
-  void ForEach(OnLine&& on_line);
+  // Calls on_block(const LogBlock&) for the whole lines of each block and
+  // on_line(std::string_view) for each line that runs on from one block
+  // into the next, in the order of the lines. The lines end at the end of
+  // the text, and at a failed read: a line that a read error cut short is
+  // no line (the code stays recorded in the Dos).
+  template <class OnBlock, class OnLine>
+  void ForEach(OnBlock&& on_block, OnLine&& on_line);
+
+  // The blocks' pairs are not marked until MarkPairs, which marks them in
+  // the block in hand (whose map a LogBlock holds) and in every next one.
+  void PassOverPairs() { with_pairs_ = false; }
+  void MarkPairs() {
+    if (with_pairs_) return;
+    with_pairs_ = true;
+    if (size_ > 0) breaks_.Mark(block_.data(), size_, true, pairs_);
+  }
 
  private:
   bool Fill();
@@ -57,65 +68,66 @@ class LogLines {
     carried_.append(reinterpret_cast<const char*>(begin),
                     std::min(room, static_cast<size_t>(end - begin)));
   }
-  static LogLine CarriedLine(const std::string& text) { return LogLine(text, nullptr, 0); }
-
-  static constexpr uint8_t kEndMark = 0x1A;
 
   Dos& dos_;
   RecordFile& file_;
   std::vector<uint8_t> block_;
+  std::span<const BytePair> pairs_;
+  bool with_pairs_ = true;
   LineBreakMap breaks_;
   size_t size_ = 0;
   bool ended_ = false;  // end of file, end mark or read error
   std::string carried_;
 };
 
-template <class OnLine>
-void LogLines::ForEach(OnLine&& on_line) {
+template <class OnBlock, class OnLine>
+void LogLines::ForEach(OnBlock&& on_block, OnLine&& on_line) {
   bool carrying = false;
   bool after_cr = false;  // the last line ended in a CR: an LF next is its end too
   while (Fill()) {
     const uint8_t* const data = block_.data();
-    const size_t size = size_;
-    size_t start = after_cr && data[0] == '\n' ? 1 : 0;
+    // The text ends at the first end mark; the map's breaks past it count for nothing.
+    const size_t end_mark = breaks_.end_mark();
+    const size_t size = std::min(size_, end_mark);
+    size_t start = after_cr && size_ > 0 && data[0] == '\n' ? 1 : 0;
     after_cr = false;
-    const std::vector<uint64_t>& words = breaks_.break_words();
-    for (size_t w = 0; w < words.size(); ++w) {
-      // Each break of the block in turn, from its bit.
-      for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
-        const size_t stop = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        if (stop < start) continue;  // the LF of a CR LF split between blocks
-        const uint8_t end_byte = data[stop];
-        // The CR of a CR LF is no part of the line.
-        const size_t text_end =
-            end_byte == '\n' && stop > start && data[stop - 1] == '\r' ? stop - 1 : stop;
-        if (carrying) {
-          Carry(data + start, data + text_end);
-          carrying = false;
-          on_line(CarriedLine(carried_));
-        } else if (end_byte != kEndMark || stop > start) {
-          const size_t length = std::min(text_end - start, kMaxTextLine);
-          on_line(LogLine(std::string_view(reinterpret_cast<const char*>(data + start), length),
-                          &breaks_, start));
-        }
-        if (end_byte == kEndMark) {
-          ended_ = true;
-          return;
-        }
-        start = stop + 1;
-        // A CR that ends a block may be followed by the LF of its line end.
-        if (end_byte == '\r' && start == size) after_cr = true;
+    if (carrying) {
+      // The first break ends the line carried from the block before.
+      const size_t stop = breaks_.Next(start);
+      if (stop >= size && end_mark == size_) {
+        Carry(data + start, data + size);
+        continue;
       }
+      const size_t text_end =
+          data[stop] == '\n' && stop > start && data[stop - 1] == '\r' ? stop - 1 : stop;
+      Carry(data + start, data + std::min(text_end, size));
+      carrying = false;
+      on_line(std::string_view(carried_));
+      if (stop >= end_mark) return;
+      start = stop + 1;
+      if (data[stop] == '\r' && start == size_) after_cr = true;
     }
-    if (start < size) {
+    // The whole lines end at the last break before the end of the text.
+    const size_t last = breaks_.Previous(size);
+    const size_t end = last == LineBreakMap::kNone || last < start ? start : last + 1;
+    if (end > start) on_block(LogBlock{data, &breaks_, start, end});
+    if (end_mark < size_) {
+      // Text before the end mark on its line is a last line.
+      if (end < end_mark)
+        on_line(std::string_view(reinterpret_cast<const char*>(data + end),
+                                 std::min(end_mark - end, kMaxTextLine)));
+      return;
+    }
+    if (end == size_ && data[end - 1] == '\r') after_cr = true;
+    if (end < size_) {
       // The line runs on into the next block.
-      if (!carrying) carried_.clear();
-      Carry(data + start, data + size);
+      carried_.clear();
+      Carry(data + end, data + size_);
       carrying = true;
     }
   }
   // The text's last line has no line end; a failed read gives no line.
-  if (carrying && dos_.file_error() == kNoError) on_line(CarriedLine(carried_));
+  if (carrying && dos_.file_error() == kNoError) on_line(std::string_view(carried_));
 }
 
 }  // namespace quorvane

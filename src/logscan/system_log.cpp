@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logscan/greetings.h"
-#include "logscan/log_lines.h"
+#include "logscan/new_part.h"
 #include "platform/dos.h"
 #include "run/run_state.h"
 #include "util/dates.h"
@@ -17,11 +17,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr std::string_view kOnLine = "ON-LINE";
-constexpr std::string_view kUploadWord = "UPLOAD";
-constexpr std::string_view kNameNotInUserFile = "NAME NOT IN USER FILE!";
-constexpr std::string_view kReenteringName = "RE-ENTERING USER NAME ...";
 
 // Columns first..first+count-1 (1-based), as far as the text reaches.
 std::string_view Columns(std::string_view text, size_t first, size_t count) {
@@ -42,208 +37,6 @@ std::string Plural(int count, std::string_view singular) {
   return text;
 }
 
-// A line's stamp columns, held so that the next line's are compared with
-// them in two steps: the lines of one minute share a stamp.
-class SeenStamp {
- public:
-  // True when the line's stamp differs from the one held, which it then becomes.
-  bool Take(std::string_view line) {
-    std::string_view stamp = line.substr(0, kLogStampWidth);
-    uint64_t lo = 0, hi = 0;
-    if (stamp.size() == kLogStampWidth) {
-      // Bytes 0-7 and 7-14: two loads straight from the line.
-      std::memcpy(&lo, stamp.data(), 8);
-      std::memcpy(&hi, stamp.data() + 7, 8);
-    } else {
-      std::memcpy(&lo, stamp.data(), std::min<size_t>(stamp.size(), 8));
-      if (stamp.size() > 8) std::memcpy(&hi, stamp.data() + 8, stamp.size() - 8);
-    }
-    if (held_ && lo == lo_ && hi == hi_ && stamp.size() == size_) return false;
-    held_ = true;
-    lo_ = lo, hi_ = hi, size_ = stamp.size();
-    return true;
-  }
-
- private:
-  bool held_ = false;
-  uint64_t lo_ = 0, hi_ = 0;
-  size_t size_ = 0;
-};
-
-// Columns 18 on of a line, where its event text starts.
-std::string_view RawEvent(std::string_view line) {
-  return line.size() > kLogEventColumn ? line.substr(kLogEventColumn) : std::string_view();
-}
-
-bool IsAsciiLetterPair(char c, char upper) { return c == upper || c == upper + 32; }
-
-// Whether the prepared text (blank runs single, upper-cased) equals the
-// given upper-case ASCII text, without preparing it. Letters outside ASCII
-// raise to letters outside ASCII, so they never match.
-bool PreparedEquals(std::string_view raw, std::string_view want) {
-  size_t w = 0;
-  char previous = 0;
-  for (char c : raw) {
-    if (c == ' ' && previous == ' ') continue;
-    previous = c;
-    char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    if (w == want.size() || want[w] != upper) return false;
-    ++w;
-  }
-  return w == want.size();
-}
-
-// Whether the first word of the raw event starts with UPLOAD in any case.
-bool StartsWithUpload(std::string_view raw) {
-  constexpr std::string_view kUpload = "UPLOAD";
-  if (raw.size() < kUpload.size()) return false;
-  for (size_t i = 0; i < kUpload.size(); ++i) {
-    if (!IsAsciiLetterPair(raw[i], kUpload[i])) return false;
-  }
-  return true;
-}
-
-// Where the prepared event's text behind its first two words starts, as a
-// place in the raw event: a word runs to its blank, and a run of blanks is one.
-size_t RawRestStart(std::string_view raw) {
-  // Words are short: a plain loop beats a library search per word.
-  const char* p = raw.data();
-  const char* end = p + raw.size();
-  for (int word = 0; word < 2; ++word) {
-    while (p != end && *p != ' ') ++p;
-    while (p != end && *p == ' ') ++p;
-  }
-  return static_cast<size_t>(p - raw.data());
-}
-
-// Whether the raw text starts with ON-LINE in any case.
-bool StartsWithOnLine(std::string_view raw) {
-  if (raw.size() < kOnLine.size()) return false;
-  for (size_t i = 0; i < kOnLine.size(); ++i) {
-    if (!IsAsciiLetterPair(raw[i], kOnLine[i])) return false;
-  }
-  return true;
-}
-
-// Whether some word of the line's event may read ON-LINE: a dash with ON
-// before it that starts a word, and LINE after it, in any case.
-bool MayHoldOnLine(const LogLine& line) {
-  const std::string_view text = line.text;
-  for (size_t dash = line.NextDash(kLogEventColumn + 2); dash != std::string_view::npos;
-       dash = line.NextDash(dash + 1)) {
-    const size_t on = dash - 2;
-    if (dash + 5 > text.size() || (on > kLogEventColumn && text[on - 1] != ' ')) continue;
-    if (IsAsciiLetterPair(text[dash - 2], 'O') && IsAsciiLetterPair(text[dash - 1], 'N') &&
-        IsAsciiLetterPair(text[dash + 1], 'L') && IsAsciiLetterPair(text[dash + 2], 'I') &&
-        IsAsciiLetterPair(text[dash + 3], 'N') && IsAsciiLetterPair(text[dash + 4], 'E')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The prepared form of raw (blank runs single, upper-cased), cut to max.
-void PrepareInto(std::string_view raw, size_t max, std::string* out) {
-  out->clear();
-  for (char c : raw) {
-    if (out->size() == max) break;
-    if (c == ' ' && !out->empty() && out->back() == ' ') continue;
-    out->push_back(c);
-  }
-  *out = UpperText(*out);
-}
-
-// The analysis of the new part, line by line, as ExamineEvent does it with
-// the two following lines, but without preparing the events that cannot
-// matter. A log-on is counted once the two lines after it are known.
-class NewPartScanner {
- public:
-  explicit NewPartScanner(LogFindings* findings) : findings_(findings) {}
-
-  void Line(const LogLine& log_line) {
-    std::string_view line = log_line.text;
-    if (seen_stamp_.Take(line)) {
-      std::string_view stamp = line.substr(0, kLogStampWidth);
-      if (StampKey(stamp) != 0) dated_stamp_.assign(stamp);
-    }
-    std::string_view raw = RawEvent(line);
-    for (size_t i = 0; i < pending_count_; ++i) {
-      // Only the two lines that matter are compared, never prepared.
-      PendingLogOn& logon = pending_[i];
-      if (logon.seen == 0) logon.not_in_user_file = PreparedEquals(raw, kNameNotInUserFile);
-      if (logon.seen == 1) logon.reentering = PreparedEquals(raw, kReenteringName);
-      ++logon.seen;
-    }
-    if (pending_count_ > 0 && pending_[0].seen == 2) {
-      // The oldest is complete; at most two wait at any time.
-      Count(pending_[0]);
-      std::swap(pending_[0], pending_[1]);
-      --pending_count_;
-    }
-    // A log-on: its third word, as prepared, starts with ON-LINE.
-    // Most lines hold no word that looks like ON-LINE: only those that do are
-    // taken apart.
-    const size_t rest = MayHoldOnLine(log_line) ? RawRestStart(raw) : raw.size();
-    if (rest < raw.size() && StartsWithOnLine(raw.substr(rest))) {
-      // The caller is current from his log-on on, for the uploads that follow;
-      // his name is prepared only where it is used.
-      current_raw_.assign(raw.substr(0, rest));
-      current_ready_ = false;
-      PendingLogOn& logon = pending_[pending_count_++];
-      logon.raw_caller.assign(current_raw_);
-      logon.seen = 0;
-      logon.not_in_user_file = logon.reentering = false;
-      return;
-    }
-    if (StartsWithUpload(raw)) {
-      MakeCurrentCaller();
-      ExamineEvent(PrepareEvent(raw), "", "", findings_);
-    }
-  }
-
-  // Past the end the following lines are empty.
-  void Finish() {
-    for (size_t i = 0; i < pending_count_; ++i) Count(pending_[i]);
-    pending_count_ = 0;
-    MakeCurrentCaller();
-  }
-
-  // The stamp of the last line read whose stamp is a date; empty when none was.
-  const std::string& dated_stamp() const { return dated_stamp_; }
-
- private:
-  struct PendingLogOn {
-    std::string raw_caller;
-    int seen = 0;
-    bool not_in_user_file = false, reentering = false;
-  };
-
-  void Count(const PendingLogOn& logon) {
-    // A caller who retyped his name is counted at his next log-on.
-    if (logon.not_in_user_file && logon.reentering) return;
-    if (logon.not_in_user_file) {
-      findings_->NewCallers.emplace_back();
-      PrepareInto(logon.raw_caller, kMaxCallerName, &findings_->NewCallers.back());
-    }
-    ++findings_->CallCount;
-  }
-
-  void MakeCurrentCaller() {
-    if (current_ready_) return;
-    PrepareInto(current_raw_, kMaxCallerName, &findings_->CurrentCaller);
-    current_ready_ = true;
-  }
-
-  LogFindings* findings_;
-  SeenStamp seen_stamp_;
-  std::string current_raw_;    // the latest log-on's first two words, as in the log
-  bool current_ready_ = true;  // CurrentCaller is made from current_raw_
-  std::string dated_stamp_;
-  // The log-ons whose two following lines are not read yet, oldest first.
-  std::array<PendingLogOn, 2> pending_;
-  size_t pending_count_ = 0;
-};
-
 void SendGreetings(RunContext& run, LogFindings& findings) {
   constexpr std::string_view kBy = " By ";
   const bool welcome = !findings.NewCallers.empty() && !run.settings.WELCOMEMSG.empty();
@@ -256,13 +49,15 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
     if (thanks && by != std::string::npos) names.push_back(entry.substr(by + kBy.size()));
   }
   GreetingUsers users(names);
+  GreetingTexts texts;
+  if (welcome || thanks) texts.Open(run);
   // All greetings of a run reach the message base together, at one commit:
   // one sync for them all, and a crash leaves none of them, to be sent again
   // by the next run, which reads the log from the same stamp.
   run.dos.BeginUnit("the greetings of this run");
   if (welcome) {
     run.dos.ConsoleLine("Sending messages to new users");
-    for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users);
+    for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users, &texts);
   }
   if (thanks) {
     run.dos.ConsoleLine("Sending messages to uploaders");
@@ -272,10 +67,11 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
       if (entry.empty()) continue;
       size_t by = entry.find(kBy);
       std::string uploader = by == std::string::npos ? "" : entry.substr(by + kBy.size());
-      SendThanks(run, uploader, findings.UploadEntries, &users);
+      SendThanks(run, uploader, findings.UploadEntries, &users, &texts);
     }
   }
   (void)CommitUnit(run);  // a failure is named on the console and in the report
+  texts.Close(run);
   run.dos.Erase(kGreetingTextFile);
   DropIoError(run, "there is no text file when nobody was greeted");
 }
@@ -380,28 +176,16 @@ void AnalyseSystemLog(RunContext& run) {
   DropIoError(run, "nothing an earlier job left may stop the reading");
   dos.ConsoleLine("Analysing log");
 
-  // Skipping: the lines up to and including LastLogStamp's minute are passed
-  // over; the lines of one minute share a stamp, whose key is taken once.
+  // The lines up to and including LastLogStamp's minute are passed over.
   const std::string& last = run.run_state.LastLogStamp;
-  bool skipping = last != kDefaultLogStamp;
+  const bool skipping = last != kDefaultLogStamp;
   if (skipping) dos.ConsoleLine("Skipping past " + last);
-  const int32_t past = StampKey(last);
-  SeenStamp skipped;
-  int32_t key = 0;
-  NewPartScanner scanner(&findings);
-  LogLines lines(dos, log);
-  lines.ForEach([&](const LogLine& line) {
-    if (skipping) {
-      if (skipped.Take(line.text)) key = StampKey(line.text.substr(0, kLogStampWidth));
-      if (key <= past) return;
-      skipping = false;
-    }
-    scanner.Line(line);
-  });
-  scanner.Finish();
+  std::string dated_stamp;
+  ReadNewPart(dos, log, skipping ? StampKey(last) : std::optional<int32_t>(), &findings,
+              &dated_stamp);
   // A line whose stamp is no date (an empty last line, a line of stars)
   // cannot mark how far the log was read: the next run would read it all.
-  if (!scanner.dated_stamp().empty()) run.run_state.LastLogStamp = scanner.dated_stamp();
+  if (!dated_stamp.empty()) run.run_state.LastLogStamp = dated_stamp;
   dos.Close(log);
   DropIoError(run, "a read error ends the new part early; the next run goes on from its stamp");
 

@@ -21,6 +21,11 @@ inline constexpr size_t kLogStampWidth = 15;
 inline constexpr size_t kLogEventColumn = 17;  // 0-based: the text starts in column 18
 inline constexpr size_t kMaxCallerName = 35;
 inline constexpr size_t kMaxUploadEntry = 55;
+// The events that count, as prepared (PrepareEvent).
+inline constexpr std::string_view kOnLine = "ON-LINE";
+inline constexpr std::string_view kUploadWord = "UPLOAD";
+inline constexpr std::string_view kNameNotInUserFile = "NAME NOT IN USER FILE!";
+inline constexpr std::string_view kReenteringName = "RE-ENTERING USER NAME ...";
 
 // The tables grow with the log: every new caller and upload of a run is
 // reported and greeted, however many there are.

@@ -1,7 +1,7 @@
 #include "util/line_breaks.h"
 
 #include <algorithm>
-#include <utility>
+#include <array>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,62 +13,109 @@ namespace {
 
 constexpr uint8_t kCr = '\r', kLf = '\n', kEndMark = 0x1A;
 
+// A pair as compared: each byte with the bit that tells a letter's case set
+// (for letters only), against the lower-case letter or the byte itself.
+struct FoldedPair {
+  uint8_t fold_first, first, fold_second, second;
+};
+
+uint8_t FoldOf(uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 0x20 : 0; }
+
+struct Folded {
+  std::array<FoldedPair, LineBreakMap::kMaxPairs> pairs{};
+  size_t count = 0;
+};
+
+Folded FoldPairs(std::span<const BytePair> pairs) {
+  Folded folded;
+  folded.count = std::min(pairs.size(), LineBreakMap::kMaxPairs);
+  for (size_t i = 0; i < folded.count; ++i) {
+    const uint8_t a = FoldOf(pairs[i].first), b = FoldOf(pairs[i].second);
+    folded.pairs[i] = {a, static_cast<uint8_t>(pairs[i].first | a), b,
+                       static_cast<uint8_t>(pairs[i].second | b)};
+  }
+  return folded;
+}
+
 // A CR followed by an LF is no break of its own: the LF ends that line.
 bool IsBreak(const uint8_t* p, const uint8_t* end, bool with_end_mark) {
   return *p == kLf || (with_end_mark && *p == kEndMark) ||
          (*p == kCr && (p + 1 == end || p[1] != kLf));
 }
 
+struct WordBits {
+  uint64_t breaks = 0, pairs = 0, marks = 0;
+};
+
 // The bits of up to 64 bytes, one by one: the tail of a block, and hosts without SIMD.
-void MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end_mark, uint8_t also,
-               uint64_t* breaks, uint64_t* found) {
-  uint64_t b = 0, f = 0;
+WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end_mark,
+                   const Folded& folded) {
+  WordBits bits;
   for (size_t i = 0; i < n; ++i) {
-    b |= uint64_t{IsBreak(p + i, end, with_end_mark)} << i;
-    f |= uint64_t{p[i] == also} << i;
+    bits.breaks |= uint64_t{IsBreak(p + i, end, with_end_mark)} << i;
+    bits.marks |= uint64_t{with_end_mark && p[i] == kEndMark} << i;
+    if (p + i + 1 == end) continue;
+    for (size_t k = 0; k < folded.count; ++k) {
+      const FoldedPair& f = folded.pairs[k];
+      const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second;
+      bits.pairs |= uint64_t{hit} << i;
+    }
   }
-  *breaks = b;
-  *found = f;
+  return bits;
 }
 
 #if defined(__x86_64__)
-// The break and found bits of 32 bytes; reads the byte after them too.
-__attribute__((target("avx2"))) std::pair<uint32_t, uint32_t> MarkHalfAvx2(const uint8_t* q,
-                                                                           uint8_t mark_byte,
-                                                                           uint8_t also) {
+// The bits of 32 bytes; reads the byte after them too.
+struct HalfBits {
+  uint32_t breaks, pairs, marks;
+};
+
+__attribute__((target("avx2"))) HalfBits MarkHalfAvx2(const uint8_t* q, bool with_end_mark,
+                                                      const Folded& folded) {
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
   const __m256i lone_cr =
       _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(x, cr));
-  const __m256i hits =
-      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr),
-                      _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(mark_byte))));
-  const __m256i other = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(also)));
+  __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr);
+  uint32_t marks = 0;
+  if (with_end_mark) {
+    const __m256i mark = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(kEndMark)));
+    hits = _mm256_or_si256(hits, mark);
+    marks = static_cast<uint32_t>(_mm256_movemask_epi8(mark));
+  }
+  __m256i found = _mm256_setzero_si256();
+  for (size_t k = 0; k < folded.count; ++k) {
+    const FoldedPair& f = folded.pairs[k];
+    const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(f.fold_first)),
+                                        _mm256_set1_epi8(static_cast<char>(f.first)));
+    const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, _mm256_set1_epi8(f.fold_second)),
+                                        _mm256_set1_epi8(static_cast<char>(f.second)));
+    found = _mm256_or_si256(found, _mm256_and_si256(a, b));
+  }
   return {static_cast<uint32_t>(_mm256_movemask_epi8(hits)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(other))};
+          static_cast<uint32_t>(_mm256_movemask_epi8(found)), marks};
 }
 
 // Reads one byte past each word of 64, which the caller guarantees is there.
-__attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, uint64_t* out,
-                                              bool with_end_mark, uint8_t also, uint64_t* found) {
-  // Without the end mark, an LF stands in for it and adds nothing.
-  const uint8_t mark_byte = with_end_mark ? kEndMark : kLf;
+__attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
+                                              const Folded& folded, uint64_t* breaks,
+                                              uint64_t* pairs, uint64_t* marks) {
   for (size_t w = 0; w < words; ++w, p += 64) {
-    auto [breaks_a, found_a] = MarkHalfAvx2(p, mark_byte, also);
-    auto [breaks_b, found_b] = MarkHalfAvx2(p + 32, mark_byte, also);
-    out[w] = breaks_a | uint64_t{breaks_b} << 32;
-    found[w] = found_a | uint64_t{found_b} << 32;
+    const HalfBits a = MarkHalfAvx2(p, with_end_mark, folded);
+    const HalfBits b = MarkHalfAvx2(p + 32, with_end_mark, folded);
+    breaks[w] = a.breaks | uint64_t{b.breaks} << 32;
+    pairs[w] = a.pairs | uint64_t{b.pairs} << 32;
+    *marks |= a.marks | b.marks;
   }
 }
 
-void MarkSse2(const uint8_t* p, size_t words, uint64_t* out, bool with_end_mark, uint8_t also,
-              uint64_t* found) {
-  const __m128i other = _mm_set1_epi8(static_cast<char>(also));
+void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& folded,
+              uint64_t* breaks, uint64_t* pairs, uint64_t* marks) {
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i mark = _mm_set1_epi8(static_cast<char>(with_end_mark ? kEndMark : kLf));
+  const __m128i end_mark = _mm_set1_epi8(static_cast<char>(kEndMark));
   for (size_t w = 0; w < words; ++w, p += 64) {
     uint64_t bits = 0, seen = 0;
     for (int part = 0; part < 4; ++part) {
@@ -76,40 +123,140 @@ void MarkSse2(const uint8_t* p, size_t words, uint64_t* out, bool with_end_mark,
       __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
       __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(x, cr));
-      __m128i h =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lf), lone_cr), _mm_cmpeq_epi8(x, mark));
+      __m128i h = _mm_or_si128(_mm_cmpeq_epi8(x, lf), lone_cr);
+      if (with_end_mark) {
+        const __m128i mark = _mm_cmpeq_epi8(x, end_mark);
+        h = _mm_or_si128(h, mark);
+        *marks |= static_cast<uint16_t>(_mm_movemask_epi8(mark));
+      }
+      __m128i found = _mm_setzero_si128();
+      for (size_t k = 0; k < folded.count; ++k) {
+        const FoldedPair& f = folded.pairs[k];
+        const __m128i a =
+            _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(static_cast<char>(f.fold_first))),
+                           _mm_set1_epi8(static_cast<char>(f.first)));
+        const __m128i b =
+            _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(static_cast<char>(f.fold_second))),
+                           _mm_set1_epi8(static_cast<char>(f.second)));
+        found = _mm_or_si128(found, _mm_and_si128(a, b));
+      }
       bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(h))} << (part * 16);
-      seen |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, other)))}
-              << (part * 16);
+      seen |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(found))} << (part * 16);
     }
-    out[w] = bits;
-    found[w] = seen;
+    breaks[w] = bits;
+    pairs[w] = seen;
   }
 }
 
+// One load for 64 bytes: whether a byte is followed by an LF (or by a pair's
+// second byte) is the mask of the next bytes shifted by one.
+__attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t words,
+                                                    bool with_end_mark, const Folded& folded,
+                                                    uint64_t* breaks, uint64_t* pairs,
+                                                    uint64_t* marks) {
+  const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCr));
+  const __m512i lf = _mm512_set1_epi8(static_cast<char>(kLf));
+  const __m512i end_mark = _mm512_set1_epi8(static_cast<char>(kEndMark));
+  // The pairs as registers, before the loop: its stores could otherwise
+  // change them, for all the compiler knows.
+  const size_t count = folded.count;
+  __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
+  __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  uint8_t fold_after[LineBreakMap::kMaxPairs], second_after[LineBreakMap::kMaxPairs];
+  for (size_t k = 0; k < count; ++k) {
+    const FoldedPair& f = folded.pairs[k];
+    fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
+    first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
+    fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
+    second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
+    fold_after[k] = f.fold_second;
+    second_after[k] = f.second;
+  }
+  uint64_t seen_marks = 0;
+  for (size_t w = 0; w < words; ++w, p += 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    const uint8_t after = p[64];
+    const uint64_t is_lf = _mm512_cmpeq_epi8_mask(x, lf);
+    const uint64_t lf_next = is_lf >> 1 | uint64_t{after == kLf} << 63;
+    uint64_t bits = is_lf | (_mm512_cmpeq_epi8_mask(x, cr) & ~lf_next);
+    if (with_end_mark) {
+      const uint64_t mark = _mm512_cmpeq_epi8_mask(x, end_mark);
+      bits |= mark;
+      seen_marks |= mark;
+    }
+    uint64_t found = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
+      const uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_second[k]), second[k]);
+      const uint64_t b_next = b >> 1 | uint64_t{(after | fold_after[k]) == second_after[k]} << 63;
+      found |= a & b_next;
+    }
+    breaks[w] = bits;
+    pairs[w] = found;
+  }
+  *marks |= seen_marks;
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512bw");
 #endif
+
+LineBreakMap::Path chosen_path = LineBreakMap::Path::kFastest;
 
 }  // namespace
 
-void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark, uint8_t also) {
+void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
+                        std::span<const BytePair> pairs) {
+  const Folded folded = FoldPairs(pairs);
   size_ = size;
+  end_mark_ = size;
   breaks_.resize((size + 63) / 64);
-  also_.resize(breaks_.size());
+  pairs_.resize(breaks_.size());
   // The vector steps read one byte ahead: they stop a word before the last byte.
   size_t done = 0;
+  // Whether an end mark was seen by the vector steps: it is then looked for
+  // again, byte by byte, as it is rare.
+  uint64_t marks = 0;
 #if defined(__x86_64__)
   done = size > 64 ? (size - 1) / 64 : 0;
-  if (kHasAvx2) {
-    MarkAvx2(bytes, done, breaks_.data(), with_end_mark, also, also_.data());
+  const Path path = chosen_path;
+  if (kHasAvx512 && path == Path::kFastest) {
+    MarkAvx512(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
+  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
+    MarkAvx2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
+  } else if (path != Path::kBytes) {
+    MarkSse2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
   } else {
-    MarkSse2(bytes, done, breaks_.data(), with_end_mark, also, also_.data());
+    done = 0;
   }
 #endif
+  if (marks != 0) {
+    end_mark_ = static_cast<size_t>(std::find(bytes, bytes + done * 64, kEndMark) - bytes);
+  }
   for (size_t w = done; w < breaks_.size(); ++w) {
     size_t n = std::min<size_t>(64, size - w * 64);
-    MarkBytes(bytes + w * 64, n, bytes + size, with_end_mark, also, &breaks_[w], &also_[w]);
+    const WordBits bits = MarkBytes(bytes + w * 64, n, bytes + size, with_end_mark, folded);
+    breaks_[w] = bits.breaks;
+    pairs_[w] = bits.pairs;
+    if (bits.marks != 0 && end_mark_ == size) {
+      end_mark_ = w * 64 + static_cast<size_t>(__builtin_ctzll(bits.marks));
+    }
   }
+}
+
+void LineBreakMap::UsePath(Path path) { chosen_path = path; }
+
+size_t LineBreakMap::Previous(size_t before) const {
+  if (before == 0) return kNone;
+  size_t word = (before - 1) / 64;
+  if (word >= breaks_.size()) return kNone;
+  const size_t used = (before - 1) % 64 + 1;  // bits of the word below before
+  uint64_t bits = used == 64 ? breaks_[word] : breaks_[word] & ((uint64_t{1} << used) - 1);
+  while (bits == 0) {
+    if (word == 0) return kNone;
+    bits = breaks_[--word];
+  }
+  return word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
 }
 
 }  // namespace quorvane

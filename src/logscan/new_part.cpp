@@ -1,0 +1,358 @@
+#include "logscan/new_part.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logscan/log_lines.h"
+#include "util/text.h"
+
+namespace quorvane {
+
+namespace {
+
+// Every line that may hold a log-on (ON-LINE after a dash) or an upload
+// (UPLOAD at the start of its event) holds one of these pairs.
+// The first line after a log-on that names a caller new holds the third.
+constexpr BytePair kScanPairs[] = {{'-', 'L'}, {'U', 'P'}, {'E', '!'}};
+
+// A line's stamp columns, held so that the next line's are compared with
+// them in two steps: the lines of one minute share a stamp.
+class SeenStamp {
+ public:
+  // True when the line's stamp differs from the one held, which it then becomes.
+  bool Take(std::string_view line) {
+    std::string_view stamp = line.substr(0, kLogStampWidth);
+    uint64_t lo = 0, hi = 0;
+    if (stamp.size() == kLogStampWidth) {
+      // Bytes 0-7 and 7-14: two loads straight from the line.
+      std::memcpy(&lo, stamp.data(), 8);
+      std::memcpy(&hi, stamp.data() + 7, 8);
+    } else {
+      std::memcpy(&lo, stamp.data(), std::min<size_t>(stamp.size(), 8));
+      if (stamp.size() > 8) std::memcpy(&hi, stamp.data() + 8, stamp.size() - 8);
+    }
+    if (held_ && lo == lo_ && hi == hi_ && stamp.size() == size_) return false;
+    held_ = true;
+    lo_ = lo, hi_ = hi, size_ = stamp.size();
+    return true;
+  }
+  // Whether the stamp of a line of 15 characters or more is the one held.
+  bool Holds(const uint8_t* line) const {
+    uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, line, 8);
+    std::memcpy(&hi, line + 7, 8);
+    return held_ && lo == lo_ && hi == hi_ && size_ == kLogStampWidth;
+  }
+
+ private:
+  bool held_ = false;
+  uint64_t lo_ = 0, hi_ = 0;
+  size_t size_ = 0;
+};
+
+// Columns 18 on of a line, where its event text starts.
+std::string_view RawEvent(std::string_view line) {
+  return line.size() > kLogEventColumn ? line.substr(kLogEventColumn) : std::string_view();
+}
+
+bool IsAsciiLetterPair(char c, char upper) { return c == upper || c == upper + 32; }
+
+// Whether the prepared text (blank runs single, upper-cased) equals the
+// given upper-case ASCII text, without preparing it. Letters outside ASCII
+// raise to letters outside ASCII, so they never match.
+bool PreparedEquals(std::string_view raw, std::string_view want) {
+  size_t w = 0;
+  char previous = 0;
+  for (char c : raw) {
+    if (c == ' ' && previous == ' ') continue;
+    previous = c;
+    char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    if (w == want.size() || want[w] != upper) return false;
+    ++w;
+  }
+  return w == want.size();
+}
+
+// Whether the first word of the raw event starts with UPLOAD in any case.
+bool StartsWithUpload(std::string_view raw) {
+  constexpr std::string_view kUpload = "UPLOAD";
+  if (raw.size() < kUpload.size()) return false;
+  for (size_t i = 0; i < kUpload.size(); ++i) {
+    if (!IsAsciiLetterPair(raw[i], kUpload[i])) return false;
+  }
+  return true;
+}
+
+// Where the prepared event's text behind its first two words starts, as a
+// place in the raw event: a word runs to its blank, and a run of blanks is one.
+size_t RawRestStart(std::string_view raw) {
+  // Words are short: a plain loop beats a library search per word.
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  for (int word = 0; word < 2; ++word) {
+    while (p != end && *p != ' ') ++p;
+    while (p != end && *p == ' ') ++p;
+  }
+  return static_cast<size_t>(p - raw.data());
+}
+
+// Whether the raw text starts with ON-LINE in any case.
+bool StartsWithOnLine(std::string_view raw) {
+  if (raw.size() < kOnLine.size()) return false;
+  for (size_t i = 0; i < kOnLine.size(); ++i) {
+    if (!IsAsciiLetterPair(raw[i], kOnLine[i])) return false;
+  }
+  return true;
+}
+
+// Whether some word of the line's event may read ON-LINE: a dash with ON
+// before it that starts a word, and LINE after it, in any case.
+bool MayHoldOnLine(std::string_view text) {
+  for (size_t dash = text.find('-', kLogEventColumn + 2); dash != std::string_view::npos;
+       dash = text.find('-', dash + 1)) {
+    const size_t on = dash - 2;
+    if (dash + 5 > text.size() || (on > kLogEventColumn && text[on - 1] != ' ')) continue;
+    if (IsAsciiLetterPair(text[dash - 2], 'O') && IsAsciiLetterPair(text[dash - 1], 'N') &&
+        IsAsciiLetterPair(text[dash + 1], 'L') && IsAsciiLetterPair(text[dash + 2], 'I') &&
+        IsAsciiLetterPair(text[dash + 3], 'N') && IsAsciiLetterPair(text[dash + 4], 'E')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The prepared form of raw (blank runs single, upper-cased), cut to max.
+void PrepareInto(std::string_view raw, size_t max, std::string* out) {
+  out->clear();
+  for (char c : raw) {
+    if (out->size() == max) break;
+    if (c == ' ' && !out->empty() && out->back() == ' ') continue;
+    out->push_back(c);
+  }
+  *out = UpperText(*out);
+}
+
+// The analysis of the new part, line by line, as ExamineEvent does it with
+// the two following lines, but without preparing the events that cannot
+// matter. A log-on is counted once the two lines after it are known.
+class NewPartScanner {
+ public:
+  explicit NewPartScanner(LogFindings* findings) : findings_(findings) {}
+
+  // A line of the new part. A line that holds none of kScanPairs changes
+  // nothing here unless a log-on waits (waiting()): it need not be handed
+  // in, and when it is, holds_pair false spares looking at it for more.
+  void Line(std::string_view line, bool holds_pair = true) {
+    std::string_view raw = RawEvent(line);
+    if (pending_count_ > 0) Follow(raw);
+    if (!holds_pair) return;
+    // A log-on: its third word, as prepared, starts with ON-LINE.
+    // Most lines hold no word that looks like ON-LINE: only those that do are
+    // taken apart.
+    const size_t rest = MayHoldOnLine(line) ? RawRestStart(raw) : raw.size();
+    if (rest < raw.size() && StartsWithOnLine(raw.substr(rest))) {
+      // The caller is current from his log-on on, for the uploads that follow;
+      // his name is prepared only where it is used.
+      current_raw_.assign(raw.substr(0, rest));
+      current_ready_ = false;
+      PendingLogOn& logon = pending_[pending_count_++];
+      logon.raw_caller.assign(current_raw_);
+      logon.seen = 0;
+      logon.not_in_user_file = logon.reentering = false;
+      return;
+    }
+    if (StartsWithUpload(raw)) {
+      MakeCurrentCaller();
+      ExamineEvent(PrepareEvent(raw), "", "", findings_);
+    }
+  }
+
+  // Past the end the following lines are empty.
+  void Finish() {
+    for (size_t i = 0; i < pending_count_; ++i) Count(pending_[i]);
+    pending_count_ = 0;
+    MakeCurrentCaller();
+  }
+
+  // Whether a log-on waits for the lines after it, which must then be handed in.
+  bool waiting() const { return pending_count_ > 0; }
+  // Whether a line that holds none of kScanPairs may be handed in as
+  // PassLine(): it cannot read NAME NOT IN USER FILE!, and what the second
+  // line says counts only after that line.
+  bool passes() const {
+    for (size_t i = 0; i < pending_count_; ++i) {
+      if (pending_[i].seen == 1 && pending_[i].not_in_user_file) return false;
+    }
+    return true;
+  }
+  void PassLine() { Follow({}); }
+
+ private:
+  struct PendingLogOn {
+    std::string raw_caller;
+    int seen = 0;
+    bool not_in_user_file = false, reentering = false;
+  };
+
+  // The event of a line after the waiting log-ons.
+  void Follow(std::string_view raw) {
+    size_t kept = 0;
+    for (size_t i = 0; i < pending_count_; ++i) {
+      // Only the two lines that matter are compared, never prepared.
+      PendingLogOn& logon = pending_[i];
+      if (logon.seen == 0) logon.not_in_user_file = PreparedEquals(raw, kNameNotInUserFile);
+      if (logon.seen == 1) logon.reentering = PreparedEquals(raw, kReenteringName);
+      ++logon.seen;
+      // A caller the next line does not name new only adds a call: counted
+      // at once. New callers are counted in the order of their log-ons.
+      if (logon.seen == 2 || !logon.not_in_user_file) {
+        Count(logon);
+      } else {
+        if (kept != i) std::swap(pending_[kept], logon);
+        ++kept;
+      }
+    }
+    pending_count_ = kept;
+  }
+
+  void Count(const PendingLogOn& logon) {
+    // A caller who retyped his name is counted at his next log-on.
+    if (logon.not_in_user_file && logon.reentering) return;
+    if (logon.not_in_user_file) {
+      findings_->NewCallers.emplace_back();
+      PrepareInto(logon.raw_caller, kMaxCallerName, &findings_->NewCallers.back());
+    }
+    ++findings_->CallCount;
+  }
+
+  void MakeCurrentCaller() {
+    if (current_ready_) return;
+    PrepareInto(current_raw_, kMaxCallerName, &findings_->CurrentCaller);
+    current_ready_ = true;
+  }
+
+  LogFindings* findings_;
+  std::string current_raw_;    // the latest log-on's first two words, as in the log
+  bool current_ready_ = true;  // CurrentCaller is made from current_raw_
+  // The log-ons whose two following lines are not read yet, oldest first.
+  std::array<PendingLogOn, 2> pending_;
+  size_t pending_count_ = 0;
+};
+
+// The lines of one minute share a stamp, whose key is taken once.
+class Skipper {
+ public:
+  explicit Skipper(int32_t past) : past_(past) {}
+  // Whether the line is passed over.
+  bool Passes(std::string_view line) {
+    if (seen_.Take(line)) key_ = StampKey(line.substr(0, kLogStampWidth));
+    return key_ <= past_;
+  }
+  // The first line of the block from at on that is not passed over, or the
+  // block's end. Most lines share the stamp of the line before: their stamp
+  // is compared where it lies, in two loads.
+  size_t PassOver(const LogBlock& block, size_t at) {
+    const std::vector<uint64_t>& words = block.map->break_words();
+    size_t word = at / 64;
+    uint64_t bits = words[word] & (~uint64_t{0} << (at % 64));
+    while (at < block.end) {
+      while (bits == 0) bits = words[++word];  // the block's last line ends in a break
+      const size_t stop = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+      // With its line end, a line of 15 characters takes 16 bytes or more.
+      if (stop < at + kLogStampWidth + 1 || !seen_.Holds(block.data + at)) {
+        size_t line_stop = 0;
+        if (!Passes(block.LineAt(at, &line_stop))) return at;
+      }
+      at = stop + 1;
+    }
+    return at;
+  }
+
+ private:
+  int32_t past_;
+  SeenStamp seen_;
+  int32_t key_ = 0;
+};
+
+// Keeps the stamp of the line when it is a date; true when it is.
+bool TakeDated(std::string_view line, std::string* dated_stamp) {
+  std::string_view stamp = line.substr(0, kLogStampWidth);
+  if (StampKey(stamp) == 0) return false;
+  dated_stamp->assign(stamp);
+  return true;
+}
+
+}  // namespace
+
+void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFindings* findings,
+                 std::string* dated_stamp) {
+  NewPartScanner scanner(findings);
+  bool skipping = past.has_value();
+  Skipper skipper(past.value_or(0));
+  LogLines lines(dos, log, kScanPairs);
+  // Passing over lines needs no pairs.
+  if (skipping) lines.PassOverPairs();
+  auto on_block = [&](const LogBlock& block) {
+    size_t at = block.begin;
+    size_t stop = 0;
+    if (skipping) {
+      at = skipper.PassOver(block, at);
+      if (at == block.end) return;
+      skipping = false;
+      // The pairs are marked from here on, and in this block now.
+      lines.MarkPairs();
+    }
+    const size_t first_new = at;
+    const uint8_t* const data = block.data;
+    while (at < block.end) {
+      if (scanner.waiting()) {
+        // The lines after a log-on are looked at for what they say of it.
+        stop = block.map->Next(at);
+        const bool holds_pair = block.map->NextPair(at) < stop;
+        if (holds_pair || !scanner.passes()) {
+          scanner.Line(block.LineAt(at, &stop), holds_pair);
+        } else {
+          scanner.PassLine();
+        }
+        at = stop + 1;
+        continue;
+      }
+      // Straight to the next line that holds a pair; a dash with no N
+      // before it starts no ON-LINE, and ON-LINE is the dash's only use.
+      size_t pair = block.map->NextPair(at);
+      while (pair < block.end && data[pair] == '-' &&
+             (pair == 0 || (data[pair - 1] | 0x20) != 'n')) {
+        pair = block.map->NextPair(pair + 1);
+      }
+      if (pair >= block.end) break;
+      const size_t before = block.map->Previous(pair);
+      if (before != LineBreakMap::kNone && before + 1 > at) at = before + 1;
+      scanner.Line(block.LineAt(at, &stop));
+      at = stop + 1;
+    }
+    // The block's last dated line of the new part, looked for from its end.
+    for (stop = block.end - 1; first_new < block.end;) {
+      const size_t before = block.map->Previous(stop);
+      const size_t start = before == LineBreakMap::kNone ? 0 : before + 1;
+      if (start < first_new) break;
+      size_t line_stop = 0;
+      if (TakeDated(block.LineAt(start, &line_stop), dated_stamp) || start == first_new) break;
+      stop = before;
+    }
+  };
+  auto on_line = [&](std::string_view line) {
+    if (skipping && skipper.Passes(line)) return;
+    if (skipping) lines.MarkPairs();
+    skipping = false;
+    scanner.Line(line);
+    TakeDated(line, dated_stamp);
+  };
+  lines.ForEach(on_block, on_line);
+  scanner.Finish();
+}
+
+}  // namespace quorvane
