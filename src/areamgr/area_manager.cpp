@@ -23,10 +23,13 @@ namespace {
 constexpr std::string_view kRobotName = "QUORVANE";
 constexpr size_t kMaxSenderText = 12;
 constexpr uint64_t kAttributesOffset = 186;  // in a netmail file's header
-// Requests answered together in one unit. A unit's changes are held in
-// memory until its commit: this bounds them (a reply with the AREAS list is
-// some 100 KB) while the commit and the AREAS.BBS write are shared by many.
+// Requests answered together in one unit: the commit and the AREAS.BBS
+// write are shared by many, while the changes a unit holds in memory until
+// its commit stay bounded.
 constexpr size_t kRequestsPerUnit = 100;
+// And the messages a unit sends, which its commit holds too: a request for
+// the AREAS list of a large AREAS.BBS sends some 100 KB.
+constexpr size_t kBytesPerUnit = 2 * 1024 * 1024;
 
 bool StartsWithRobotName(std::string_view name) {
   return UpperText(name.substr(0, kRobotName.size())) == kRobotName;
@@ -228,16 +231,27 @@ Outcome HandleOneByOne(AreaSession& session, std::span<const std::string> paths)
   return Outcome::kGoOn;
 }
 
+// The bytes of the messages the session has sent: a unit holds them until its commit.
+size_t SentBytes(const AreaSession& session) {
+  return session.reply->sent_bytes + (session.notify ? session.notify->sent_bytes : 0);
+}
+
+Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths);
+
 // A batch of requests as one unit: one commit and at most one AREAS.BBS and
 // control-file write for all of them, where each request alone costs its
-// own. All or nothing, as one request. A batch that cannot be stored whole
-// is given up and done again in smaller units, so that in the end each
-// request is answered or left as if it had come alone.
-Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
+// own. All or nothing, as one request. The unit ends early, after the request
+// that brings its messages to kBytesPerUnit; *taken says how many requests it
+// took. A unit that cannot be stored whole is given up and its requests are
+// done again in smaller units, so that in the end each request is answered
+// or left as if it had come alone.
+Outcome HandleBatchUnit(AreaSession& session, std::span<const std::string> paths, size_t* taken) {
+  *taken = paths.size();
   if (paths.size() <= 1) return HandleOneByOne(session, paths);
   RunContext& run = session.run;
   const SessionMark mark = MarkSession(session);
-  run.dos.BeginUnit("the area manager's requests " + paths.front() + " to " + paths.back());
+  const size_t bytes_before = SentBytes(session);
+  run.dos.BeginUnit("the area manager's requests from " + paths.front());
   run.dos.ClearRefusedWrite();
   enum class Ended { kWhole, kStopped, kRefused, kFatal };
   Ended ended = Ended::kWhole;
@@ -253,10 +267,15 @@ Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
         ended = Ended::kRefused;
         break;
       }
+      if (SentBytes(session) - bytes_before >= kBytesPerUnit) {
+        *taken = at + 1;
+        break;
+      }
     }
   } catch (const FatalStop&) {
     ended = Ended::kFatal;  // done again one by one, it comes back where it belongs
   }
+  const std::span<const std::string> mine = paths.first(*taken);
   if (ended == Ended::kWhole) {
     std::optional<UnitFailure> failure = StoreUnit(session, mark);
     if (!failure) {
@@ -264,7 +283,7 @@ Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
       return Outcome::kGoOn;
     }
     SayFailure(run, *failure,
-               "THE " + std::to_string(paths.size()) + " REQUESTS ARE ANSWERED ONE BY ONE");
+               "THE " + std::to_string(mine.size()) + " REQUESTS ARE ANSWERED ONE BY ONE");
   } else {
     run.dos.AbandonUnit();
     DropIoError(run, "the batch is done again in smaller units");
@@ -281,8 +300,18 @@ Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
       if (HandleFileAsUnit(session, paths[at]) == Outcome::kStop) return Outcome::kStop;
       return HandleBatch(session, paths.subspan(at + 1));
     default:
-      return HandleOneByOne(session, paths);
+      return HandleOneByOne(session, mine);
   }
+}
+
+// The requests in as few units as HandleBatchUnit makes of them.
+Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
+  while (!paths.empty()) {
+    size_t taken = 0;
+    if (HandleBatchUnit(session, paths, &taken) == Outcome::kStop) return Outcome::kStop;
+    paths = paths.subspan(taken);
+  }
+  return Outcome::kGoOn;
 }
 
 }  // namespace

@@ -132,6 +132,34 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   EXPECT_EQ(console.find("Writing maintained"), console.rfind("Writing maintained")) << console;
 }
 
+// A unit holds what it writes until its commit: requests whose replies are
+// large (the AREAS list of 2,000 conferences, some 30 KB each) go in more
+// units than the count of requests alone would make, and each is answered.
+TEST_F(RunAreaManagerTest, LargeRepliesEndTheirUnitEarly) {
+  Lines areas;
+  for (int i = 1; i <= 2000; ++i)
+    areas.push_back(std::to_string(i % 200 + 1) + " CONFERENCE" + std::to_string(i));
+  PutAreas(areas);
+  // Each also joins a conference, so each unit writes AREAS.BBS once.
+  for (int i = 1; i <= 90; ++i) {
+    PutRequest(std::to_string(i) + ".MSG",
+               From(9, "SECRET", {"AREAS", "+CONFERENCE" + std::to_string(i)}));
+  }
+  Run();
+  const std::string& console = platform.console();
+  size_t units = 0;
+  for (size_t at = console.find("Writing maintained"); at != std::string::npos;
+       at = console.find("Writing maintained", at + 1))
+    ++units;
+  EXPECT_EQ(units, 2u) << "the first unit ends before 90 requests";
+  EXPECT_NE(Areas().find("\r\n91 CONFERENCE90 2/9\r\n"), std::string::npos);
+  for (int i = 1; i <= 90; ++i)
+    EXPECT_EQ(Message(std::to_string(i) + ".MSG")->Attributes, NetReceivedBit) << i;
+  std::unique_ptr<NetmailMessage> last = Message(std::to_string(Folder().size()) + ".MSG");
+  EXPECT_EQ(last->DestinationNode, 9);
+  EXPECT_EQ(last->Lines[last->LineCount - 2], "Quorvane   (at your service)");
+}
+
 TEST_F(RunAreaManagerTest, RefusedPasswordIsOnlyMarkedReceived) {
   const std::string areas_before = Areas();
   PutRequest("1.MSG", From(9, "SECRET X", {"+ECHO"}));

@@ -11,6 +11,7 @@ void StartMessage(OutgoingMessage* out, const NetmailMessage& header) {
   out->msg.LineCount = 0;
   out->text_bytes = 0;
   out->full_parts.clear();
+  out->part_bytes.clear();
 }
 
 void AddLine(OutgoingMessage* out, std::string_view line) {
@@ -18,6 +19,7 @@ void AddLine(OutgoingMessage* out, std::string_view line) {
   size_t needed = line.size() + 2;  // with its CR LF
   if (out->msg.LineCount >= kMaxNetmailLines || out->text_bytes + needed > kMaxNetmailText) {
     out->full_parts.push_back(out->msg);
+    out->part_bytes.push_back(out->text_bytes);
     for (std::string& old : out->msg.Lines) old.clear();
     out->msg.LineCount = 0;
     out->text_bytes = 0;
@@ -31,9 +33,12 @@ void SendMessage(RunContext& run, OutgoingMessage* out) {
     part.Attributes = KillSentBit | LocalBit;
     WriteNewNetmail(run, part);
   }
+  for (size_t bytes : out->part_bytes) out->sent_bytes += kNetmailHeaderSize + bytes + 1;
   out->full_parts.clear();
+  out->part_bytes.clear();
   out->msg.Attributes = KillSentBit | LocalBit;
   WriteNewNetmail(run, out->msg);
+  out->sent_bytes += kNetmailHeaderSize + out->text_bytes + 1;
 }
 
 void WriteNewNetmail(RunContext& run, const NetmailMessage& msg) {

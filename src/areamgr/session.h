@@ -27,6 +27,8 @@ struct OutgoingMessage {
   NetmailMessage msg;
   size_t text_bytes = 0;
   std::vector<NetmailMessage> full_parts;
+  std::vector<size_t> part_bytes;  // the text bytes of each full part
+  size_t sent_bytes = 0;           // of every part sent since it was made, headers included
 };
 
 // Clears the message and takes header's fields; its lines are not taken.
