@@ -65,50 +65,53 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end
 }
 
 #if defined(__x86_64__)
-// The bits of 32 bytes; reads the byte after them too.
-struct HalfBits {
-  uint32_t breaks, pairs, marks;
-};
-
-__attribute__((target("avx2"))) HalfBits MarkHalfAvx2(const uint8_t* q, bool with_end_mark,
-                                                      const Folded& folded) {
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-  const __m256i lone_cr =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(x, cr));
-  __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr);
-  uint32_t marks = 0;
-  if (with_end_mark) {
-    const __m256i mark = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(kEndMark)));
-    hits = _mm256_or_si256(hits, mark);
-    marks = static_cast<uint32_t>(_mm256_movemask_epi8(mark));
-  }
-  __m256i found = _mm256_setzero_si256();
-  for (size_t k = 0; k < folded.count; ++k) {
-    const FoldedPair& f = folded.pairs[k];
-    const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(f.fold_first)),
-                                        _mm256_set1_epi8(static_cast<char>(f.first)));
-    const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, _mm256_set1_epi8(f.fold_second)),
-                                        _mm256_set1_epi8(static_cast<char>(f.second)));
-    found = _mm256_or_si256(found, _mm256_and_si256(a, b));
-  }
-  return {static_cast<uint32_t>(_mm256_movemask_epi8(hits)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(found)), marks};
-}
-
 // Reads one byte past each word of 64, which the caller guarantees is there.
+// What the loop compares with is held in registers before it: its stores
+// could otherwise change the pairs, for all the compiler knows.
 __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
                                               const Folded& folded, uint64_t* breaks,
                                               uint64_t* pairs, uint64_t* marks) {
-  for (size_t w = 0; w < words; ++w, p += 64) {
-    const HalfBits a = MarkHalfAvx2(p, with_end_mark, folded);
-    const HalfBits b = MarkHalfAvx2(p + 32, with_end_mark, folded);
-    breaks[w] = a.breaks | uint64_t{b.breaks} << 32;
-    pairs[w] = a.pairs | uint64_t{b.pairs} << 32;
-    *marks |= a.marks | b.marks;
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
+  const __m256i end_mark = _mm256_set1_epi8(static_cast<char>(kEndMark));
+  const size_t count = folded.count;
+  __m256i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
+  __m256i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  for (size_t k = 0; k < count; ++k) {
+    const FoldedPair& f = folded.pairs[k];
+    fold_first[k] = _mm256_set1_epi8(static_cast<char>(f.fold_first));
+    first[k] = _mm256_set1_epi8(static_cast<char>(f.first));
+    fold_second[k] = _mm256_set1_epi8(static_cast<char>(f.fold_second));
+    second[k] = _mm256_set1_epi8(static_cast<char>(f.second));
   }
+  uint64_t seen_marks = 0;
+  for (size_t w = 0; w < words; ++w, p += 64) {
+    uint64_t bits = 0, found = 0;
+    for (int half = 0; half < 2; ++half) {
+      const uint8_t* q = p + 32 * half;
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      const __m256i lone_cr =
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(x, cr));
+      __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr);
+      if (with_end_mark) {
+        const __m256i mark = _mm256_cmpeq_epi8(x, end_mark);
+        hits = _mm256_or_si256(hits, mark);
+        seen_marks |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(mark))};
+      }
+      __m256i hit_pairs = _mm256_setzero_si256();
+      for (size_t k = 0; k < count; ++k) {
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, fold_first[k]), first[k]);
+        const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
+        hit_pairs = _mm256_or_si256(hit_pairs, _mm256_and_si256(a, b));
+      }
+      bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
+      found |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hit_pairs))} << (32 * half);
+    }
+    breaks[w] = bits;
+    pairs[w] = found;
+  }
+  *marks |= seen_marks;
 }
 
 void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& folded,
@@ -162,15 +165,12 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   const size_t count = folded.count;
   __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
   __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
-  uint8_t fold_after[LineBreakMap::kMaxPairs], second_after[LineBreakMap::kMaxPairs];
   for (size_t k = 0; k < count; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
-    fold_after[k] = f.fold_second;
-    second_after[k] = f.second;
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -184,12 +184,12 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
       bits |= mark;
       seen_marks |= mark;
     }
-    uint64_t found = 0;
+    // The pairs' second bytes are compared in the bytes one further on.
+    const __m512i next = _mm512_loadu_si512(p + 1);
+    __mmask64 found = 0;
     for (size_t k = 0; k < count; ++k) {
-      const uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
-      const uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_second[k]), second[k]);
-      const uint64_t b_next = b >> 1 | uint64_t{(after | fold_after[k]) == second_after[k]} << 63;
-      found |= a & b_next;
+      found |= _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]) &
+               _mm512_cmpeq_epi8_mask(_mm512_or_si512(next, fold_second[k]), second[k]);
     }
     breaks[w] = bits;
     pairs[w] = found;
