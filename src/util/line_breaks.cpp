@@ -16,7 +16,7 @@ constexpr uint8_t kCr = '\r', kLf = '\n', kEndMark = 0x1A;
 // A pair as compared: each byte with the bit that tells a letter's case set
 // (for letters only), against the lower-case letter or the byte itself.
 struct FoldedPair {
-  uint8_t fold_first, first, fold_second, second;
+  uint8_t fold_first, first, fold_second, second, fold_before, before;
 };
 
 uint8_t FoldOf(uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 0x20 : 0; }
@@ -31,8 +31,10 @@ Folded FoldPairs(std::span<const BytePair> pairs) {
   folded.count = std::min(pairs.size(), LineBreakMap::kMaxPairs);
   for (size_t i = 0; i < folded.count; ++i) {
     const uint8_t a = FoldOf(pairs[i].first), b = FoldOf(pairs[i].second);
-    folded.pairs[i] = {a, static_cast<uint8_t>(pairs[i].first | a), b,
-                       static_cast<uint8_t>(pairs[i].second | b)};
+    const uint8_t c = FoldOf(pairs[i].before);
+    folded.pairs[i] = {a, static_cast<uint8_t>(pairs[i].first | a),
+                       b, static_cast<uint8_t>(pairs[i].second | b),
+                       c, static_cast<uint8_t>(pairs[i].before == 0 ? 0 : pairs[i].before | c)};
   }
   return folded;
 }
@@ -48,8 +50,8 @@ struct WordBits {
 };
 
 // The bits of up to 64 bytes, one by one: the tail of a block, and hosts without SIMD.
-WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end_mark,
-                   const Folded& folded) {
+WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* begin, const uint8_t* end,
+                   bool with_end_mark, const Folded& folded) {
   WordBits bits;
   for (size_t i = 0; i < n; ++i) {
     bits.breaks |= uint64_t{IsBreak(p + i, end, with_end_mark)} << i;
@@ -57,7 +59,8 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end
     if (p + i + 1 == end) continue;
     for (size_t k = 0; k < folded.count; ++k) {
       const FoldedPair& f = folded.pairs[k];
-      const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second;
+      const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second &&
+                       (f.before == 0 || (p + i > begin && (p[i - 1] | f.fold_before) == f.before));
       bits.pairs |= uint64_t{hit} << i;
     }
   }
@@ -77,12 +80,17 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bo
   const size_t count = folded.count;
   __m256i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
   __m256i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  __m256i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
+  bool with_before[LineBreakMap::kMaxPairs];
   for (size_t k = 0; k < count; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm256_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm256_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm256_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm256_set1_epi8(static_cast<char>(f.second));
+    fold_before[k] = _mm256_set1_epi8(static_cast<char>(f.fold_before));
+    before[k] = _mm256_set1_epi8(static_cast<char>(f.before));
+    with_before[k] = f.before != 0;
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -102,7 +110,12 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bo
       __m256i hit_pairs = _mm256_setzero_si256();
       for (size_t k = 0; k < count; ++k) {
         const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, fold_first[k]), first[k]);
-        const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
+        __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
+        if (with_before[k]) {
+          const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+          b = _mm256_and_si256(b,
+                               _mm256_cmpeq_epi8(_mm256_or_si256(prev, fold_before[k]), before[k]));
+        }
         hit_pairs = _mm256_or_si256(hit_pairs, _mm256_and_si256(a, b));
       }
       bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
@@ -138,9 +151,15 @@ void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& 
         const __m128i a =
             _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(static_cast<char>(f.fold_first))),
                            _mm_set1_epi8(static_cast<char>(f.first)));
-        const __m128i b =
+        __m128i b =
             _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(static_cast<char>(f.fold_second))),
                            _mm_set1_epi8(static_cast<char>(f.second)));
+        if (f.before != 0) {
+          const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+          b = _mm_and_si128(
+              b, _mm_cmpeq_epi8(_mm_or_si128(prev, _mm_set1_epi8(static_cast<char>(f.fold_before))),
+                                _mm_set1_epi8(static_cast<char>(f.before))));
+        }
         found = _mm_or_si128(found, _mm_and_si128(a, b));
       }
       bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(h))} << (part * 16);
@@ -165,12 +184,17 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   const size_t count = folded.count;
   __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
   __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  __m512i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
+  bool with_before[LineBreakMap::kMaxPairs];
   for (size_t k = 0; k < count; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
+    fold_before[k] = _mm512_set1_epi8(static_cast<char>(f.fold_before));
+    before[k] = _mm512_set1_epi8(static_cast<char>(f.before));
+    with_before[k] = f.before != 0;
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -188,8 +212,13 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
     const __m512i next = _mm512_loadu_si512(p + 1);
     __mmask64 found = 0;
     for (size_t k = 0; k < count; ++k) {
-      found |= _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]) &
-               _mm512_cmpeq_epi8_mask(_mm512_or_si512(next, fold_second[k]), second[k]);
+      __mmask64 hit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]) &
+                      _mm512_cmpeq_epi8_mask(_mm512_or_si512(next, fold_second[k]), second[k]);
+      if (with_before[k]) {
+        const __m512i prev = _mm512_loadu_si512(p - 1);
+        hit &= _mm512_cmpeq_epi8_mask(_mm512_or_si512(prev, fold_before[k]), before[k]);
+      }
+      found |= hit;
     }
     breaks[w] = bits;
     pairs[w] = found;
@@ -212,36 +241,45 @@ void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
   end_mark_ = size;
   breaks_.resize((size + 63) / 64);
   pairs_.resize(breaks_.size());
-  // The vector steps read one byte ahead: they stop a word before the last byte.
-  size_t done = 0;
+  // The vector steps read one byte behind and one ahead: they start at the
+  // second word and stop a word before the last byte; the first word and
+  // the tail are marked byte by byte.
+  const size_t words = breaks_.size();
+  size_t done = 0;  // the vector steps mark words 1 to done - 1
   // Whether an end mark was seen by the vector steps: it is then looked for
   // again, byte by byte, as it is rare.
   uint64_t marks = 0;
 #if defined(__x86_64__)
   done = size > 64 ? (size - 1) / 64 : 0;
+  const size_t vector_words = done > 1 ? done - 1 : 0;
+  const uint8_t* from = bytes + 64;
+  uint64_t* to_breaks = breaks_.data() + 1;
+  uint64_t* to_pairs = pairs_.data() + 1;
   const Path path = chosen_path;
-  if (kHasAvx512 && path == Path::kFastest) {
-    MarkAvx512(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
-    MarkAvx2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else if (path != Path::kBytes) {
-    MarkSse2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else {
+  if (vector_words == 0 || path == Path::kBytes) {
     done = 0;
+  } else if (kHasAvx512 && path == Path::kFastest) {
+    MarkAvx512(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
+    MarkAvx2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+  } else {
+    MarkSse2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
   }
 #endif
-  if (marks != 0) {
-    end_mark_ = static_cast<size_t>(std::find(bytes, bytes + done * 64, kEndMark) - bytes);
-  }
-  for (size_t w = done; w < breaks_.size(); ++w) {
+  auto by_bytes = [&](size_t w) {
     size_t n = std::min<size_t>(64, size - w * 64);
-    const WordBits bits = MarkBytes(bytes + w * 64, n, bytes + size, with_end_mark, folded);
+    const WordBits bits = MarkBytes(bytes + w * 64, n, bytes, bytes + size, with_end_mark, folded);
     breaks_[w] = bits.breaks;
     pairs_[w] = bits.pairs;
     if (bits.marks != 0 && end_mark_ == size) {
       end_mark_ = w * 64 + static_cast<size_t>(__builtin_ctzll(bits.marks));
     }
+  };
+  if (words > 0) by_bytes(0);
+  if (marks != 0 && end_mark_ == size) {
+    end_mark_ = static_cast<size_t>(std::find(bytes + 64, bytes + done * 64, kEndMark) - bytes);
   }
+  for (size_t w = std::max<size_t>(done, 1); w < words; ++w) by_bytes(w);
 }
 
 void LineBreakMap::UsePath(Path path) { chosen_path = path; }
