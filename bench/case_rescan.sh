@@ -1,8 +1,9 @@
 # Rescan: RESCAN of 3,000 messages on each of 5 of 10 boards of a 32,767-
 # message base, asked in one area manager request, beside
-# cat MSGHDR.BBS MSGTXT.BBS, at 1,000, 2,000 and 3,000 messages a board.
-# Goal: every cost linear; 5 x 3,000 within 2x the cat. The request, the
-# reply and the packet are put back before each run.
+# cat MSGHDR.BBS MSGTXT.BBS, at 1,000, 2,000 and 3,000 messages a board,
+# and beside a cp of the packet it writes. Goal: every cost linear; 5 x 3,000
+# within 2x the cat. The request, the reply and the packet are put back
+# before each run.
 base="$out/rescan-base"
 if [ ! -f "$base/.complete" ]; then
   rm -rf "$base" && mkdir -p "$base"
@@ -29,14 +30,22 @@ for count in 1000 2000 3000; do
 cd "$bbs" && rm -rf NET OUT && mkdir NET OUT && cp REQUEST.ORIG NET/1.MSG && cp AREAS.BBS.ORIG AREAS.BBS && sync
 EOS
   cp "$bbs/AREAS.BBS" "$bbs/AREAS.BBS.ORIG"
+  # The packet is larger than the two files (the messages share their texts):
+  # a cp of it, the bare write of the output, is timed beside as well.
+  bash "$out/rescan-restore.sh"
+  (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" MAINT > /dev/null)
+  (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || broken "rescan: no packet written at $count"
+  cp "$bbs"/OUT/*.OUT "$out/rescan-$count.packet"
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 2 --runs 20 \
      --prepare "bash $out/rescan-restore.sh" --output null \
-     --export-json "$out/rescan-$count.json" "$bin MAINT" "cat MSGHDR.BBS MSGTXT.BBS" > /dev/null)
+     --export-json "$out/rescan-$count.json" "$bin MAINT" "cat MSGHDR.BBS MSGTXT.BBS" \
+     "cp $out/rescan-$count.packet $out/rescan-packet.copy" > /dev/null)
   bash "$out/rescan-restore.sh"
   json="$out/rescan-$count.json"
   cat_ms=$(nth_median_ms "$json" 2)
   row rescan $((5 * count)) quorvane "$(nth_median_ms "$json" 1)" "$cat_ms" "x cat <= 2 at 15000" \
     "$(peak_rss_kb "$bbs" "$bin" MAINT)"
   row rescan $((5 * count)) "cat MSGHDR MSGTXT" "$cat_ms" "$cat_ms"
-  (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || broken "rescan: no packet written at $count"
+  row rescan $((5 * count)) "cp of the packet" "$(nth_median_ms "$json" 3)" "$cat_ms"
+  rm -f "$out/rescan-packet.copy"
 done

@@ -1,8 +1,9 @@
 # File robot: 62, 125 or 250 new files in FORWARDDIR, each forwarded to 20
 # nodes, with a FORWARDMSG notice to each node's SysOp and (NOMSG.CTL) the
-# same run without notices, beside a cp -r of the files. Goal: every cost
-# linear; the run with notices within 3x the run without at 250 files.
-# Before each run the outbound, the netmail folder and the run state go.
+# same run without notices, beside a cp -r of the files and a cp -r of the
+# notices a run wrote (what writing their bytes costs, without syncs). Goal:
+# every cost linear; the run with notices within 3x the run without at 250
+# files. Before each run the outbound, the netmail folder and the run state go.
 for files in 62 125 250; do
   bbs="$out/robot-$files"
   rm -rf "$bbs" && mkdir -p "$bbs/FWD" "$bbs/OUT" "$bbs/MAIL"
@@ -20,10 +21,16 @@ for files in 62 125 250; do
   cat > "$out/robot-restore.sh" << EOS
 cd "$bbs" && rm -rf OUT MAIL QUORVANE.DAT /tmp/quorvane-bench-copy && mkdir OUT MAIL && sync
 EOS
+  # The notices of one run, kept as the floor's input.
+  bash "$out/robot-restore.sh"
+  (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" ROBOT > /dev/null)
+  rm -rf "$bbs/NOTICES" && mv "$bbs/MAIL" "$bbs/NOTICES"
+  [ "$(ls "$bbs/NOTICES" | wc -l)" -eq $((files * 20)) ] || broken "robot: not every notice was written"
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 0 --runs 3 \
      --prepare "bash $out/robot-restore.sh" --output null \
      --export-json "$out/robot-$files.json" \
-     "$bin ROBOT" "$bin ROBOT -NOMSG.CTL" "cp -r FWD /tmp/quorvane-bench-copy" > /dev/null)
+     "$bin ROBOT" "$bin ROBOT -NOMSG.CTL" "cp -r FWD /tmp/quorvane-bench-copy" \
+     "cp -r NOTICES /tmp/quorvane-bench-copy" > /dev/null)
   bash "$out/robot-restore.sh"
   json="$out/robot-$files.json"
   bare_ms=$(nth_median_ms "$json" 2)
@@ -32,5 +39,6 @@ EOS
   bash "$out/robot-restore.sh"
   row robot "$files" "quorvane without notices" "$bare_ms" "$bare_ms"
   row robot "$files" "cp -r of the files" "$(nth_median_ms "$json" 3)" "$bare_ms"
+  row robot "$files" "cp -r of the notices" "$(nth_median_ms "$json" 4)" "$bare_ms"
 done
 rm -rf /tmp/quorvane-bench-copy

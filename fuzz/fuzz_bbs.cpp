@@ -282,13 +282,30 @@ std::vector<std::string> TextLines(std::string_view text) {
   std::abort();
 }
 
+// Files by canonical path.
 using Snapshot = std::map<std::string, std::string>;
 
-Snapshot Take(const MemoryPlatform& memory) {
-  Snapshot files;
-  for (const std::string& path : memory.Files()) files[path] = memory.Contents(path);
-  return files;
-}
+// The files outside the BBS, standing for the rest of the machine.
+const Snapshot kOutsideFiles = {{"C:\\OUTSIDE\\KEEP.TXT", "the machine's own\r\n"},
+                                {"D:\\HOME\\NOTES.TXT", "another drive\r\n"}};
+
+// What the drive held when the run started: the fixture's files, built once
+// for all inputs, under the input's own. Looked up here rather than read back
+// from the drive, which would copy every file once more for each input.
+struct Before {
+  const Snapshot& fixture;                                // the BBS's files
+  std::vector<std::pair<std::string, std::string>> own;  // put in place of the fixture's
+
+  const std::string* Find(const std::string& path) const {
+    for (const auto& [name, bytes] : own) {
+      if (name == path) return &bytes;
+    }
+    auto it = fixture.find(path);
+    if (it != fixture.end()) return &it->second;
+    it = kOutsideFiles.find(path);
+    return it != kOutsideFiles.end() ? &it->second : nullptr;
+  }
+};
 
 bool InsideBbs(std::string_view canonical) {
   return canonical == kBbs || canonical.starts_with(kBbsPrefix);
@@ -369,17 +386,26 @@ bool NamedByInput(std::string_view input, const std::string& path) {
 }
 
 void Check(const Target& target, std::string_view input, const MemoryPlatform& memory,
-           const Snapshot& before, const Snapshot& after) {
+           const Before& before) {
   if (memory.OpenHandles() != 0) Broken("a file was left open");
-  if (after.count(InBbs("QUORVANE.$$$"))) Broken("the temporary file was left behind");
+  // The files are read from the drive one at a time: a snapshot of them all
+  // would copy every file once more.
+  std::vector<std::string> after = memory.Files();
+  if (!std::is_sorted(after.begin(), after.end())) std::sort(after.begin(), after.end());
+  auto exists = [&after](const std::string& path) {
+    return std::binary_search(after.begin(), after.end(), path);
+  };
+  if (exists(InBbs("QUORVANE.$$$"))) Broken("the temporary file was left behind");
   if (!target.input_names_directories) {
-    for (const auto& [path, bytes] : before) {
-      if (InsideBbs(path)) continue;
-      auto now = after.find(path);
-      if (now == after.end() || now->second != bytes) Broken("changed outside the BBS: " + path);
+    for (const auto& [path, bytes] : kOutsideFiles) {
+      if (!exists(path) || memory.Contents(path) != bytes) {
+        Broken("changed outside the BBS: " + path);
+      }
     }
-    for (const auto& [path, bytes] : after) {
-      if (!InsideBbs(path) && !before.count(path)) Broken("created outside the BBS: " + path);
+    for (const std::string& path : after) {
+      if (!InsideBbs(path) && before.Find(path) == nullptr) {
+        Broken("created outside the BBS: " + path);
+      }
     }
   }
   if (target.remote_input) {
@@ -393,8 +419,8 @@ void Check(const Target& target, std::string_view input, const MemoryPlatform& m
       }
     }
   }
-  auto config = after.find(InBbs("CONFIG.BBS"));
-  if (config == after.end() || config->second != before.at(InBbs("CONFIG.BBS"))) {
+  const std::string config_path = InBbs("CONFIG.BBS");
+  if (!exists(config_path) || memory.Contents(config_path) != *before.Find(config_path)) {
     Broken("CONFIG.BBS changed");
   }
   // A job never turns a well-formed file into a malformed one; what it
@@ -402,19 +428,49 @@ void Check(const Target& target, std::string_view input, const MemoryPlatform& m
   // bytes as they are, so its files are as well formed as the logs were.
   bool logs_well_formed = true;
   for (const char* log : {"SYSTEM.LOG", "BT.LOG"}) {
-    auto it = before.find(InBbs(log));
-    if (it != before.end() && !FormFault(it->first, it->second).empty()) logs_well_formed = false;
+    const std::string path = InBbs(log);
+    const std::string* bytes = before.Find(path);
+    if (bytes != nullptr && !FormFault(path, *bytes).empty()) logs_well_formed = false;
   }
-  for (const auto& [path, bytes] : after) {
-    auto old = before.find(path);
-    if (old != before.end() && (old->second == bytes || !FormFault(path, old->second).empty())) {
-      continue;
-    }
+  for (const std::string& path : after) {
+    const std::string bytes = memory.Contents(path);
+    const std::string* old = before.Find(path);
+    if (old != nullptr && (*old == bytes || !FormFault(path, *old).empty())) continue;
     if (!logs_well_formed && path.starts_with(InBbs("LIB\\"))) continue;
     if (target.input_names_directories && NamedByInput(input, path)) continue;
     const std::string fault = FormFault(path, bytes);
     if (!fault.empty()) Broken(path + ": " + fault);
   }
+}
+
+// The fixture's files by canonical path.
+const Snapshot& Fixture() {
+  static const Snapshot* const kFixture = [] {
+    auto* files = new Snapshot;
+    for (auto& [name, bytes] : BbsFiles()) files->emplace(InBbs(name), std::move(bytes));
+    return files;
+  }();
+  return *kFixture;
+}
+
+const uint32_t kFixtureTime = At(1989, 12, 1, 10);
+
+// The whole BBS and the machine around it, built once: each input's run
+// starts on a copy of it.
+const MemoryPlatform& BaseDrive() {
+  static const MemoryPlatform* const kBase = [] {
+    auto* memory = new MemoryPlatform;
+    memory->SetClock({1989, 12, 4, 1, 9, 5, 30, 0});  // Monday 4 December 1989
+    for (const auto& [path, bytes] : Fixture()) memory->PutFile(path, bytes, kFixtureTime);
+    memory->SetFileTime(InBbs("FILES\\OLD.ZIP"), At(1989, 10, 1, 10));
+    memory->SetFileTime(InBbs("FWD\\SEND.ZIP"), At(1989, 12, 4, 7));
+    for (const char* dir : {"LIB", "OUT"}) memory->PutDir(InBbs(dir));
+    for (const auto& [path, bytes] : kOutsideFiles) memory->PutFile(path, bytes);
+    if (memory->ChangeDir(kBbs) != kNoError) Broken("no BBS directory");
+    memory->ClearLog();
+    return memory;
+  }();
+  return *kBase;
 }
 
 }  // namespace
@@ -463,10 +519,8 @@ std::string DefaultInput(const Target& target) {
 }
 
 void RunTarget(const Target& target, std::span<const uint8_t> input) {
-  MemoryPlatform memory;
-  memory.SetClock({1989, 12, 4, 1, 9, 5, 30, 0});  // Monday 4 December 1989
-  static const std::map<std::string, std::string> kBbsFiles = BbsFiles();
-  std::map<std::string, std::string> bbs = kBbsFiles;
+  MemoryPlatform memory(BaseDrive());
+  Before before{Fixture(), {}};
   std::vector<std::string> control = target.control;
   const std::vector<std::string> parts = Unpack(input, target.files.size());
   bool control_given = false;
@@ -479,31 +533,22 @@ void RunTarget(const Target& target, std::span<const uint8_t> input) {
       control.push_back(std::string("LOGLIB ") + kPeriods[choice / 3 % 5] + " " +
                         kMailers[choice % 3] + " BT.LOG");
     } else if (file == kRequestText) {
-      bbs["NET\\2.MSG"] = RequestBytes(TextLines(parts[i]));
+      before.own.emplace_back(InBbs("NET\\2.MSG"), RequestBytes(TextLines(parts[i])));
     } else {
-      bbs[file] = parts[i];
+      before.own.emplace_back(InBbs(file), parts[i]);
       control_given = control_given || file == "QUORVANE.CTL";
     }
   }
-  if (!control_given) bbs["QUORVANE.CTL"] = CrLf(control);
-  const uint32_t dated = At(1989, 12, 1, 10);
-  for (const auto& [name, bytes] : bbs) memory.PutFile(InBbs(name), bytes, dated);
-  memory.SetFileTime(InBbs("FILES\\OLD.ZIP"), At(1989, 10, 1, 10));
-  memory.SetFileTime(InBbs("FWD\\SEND.ZIP"), At(1989, 12, 4, 7));
-  for (const char* dir : {"LIB", "OUT"}) memory.PutDir(InBbs(dir));
-  memory.PutFile("C:\\OUTSIDE\\KEEP.TXT", "the machine's own\r\n");
-  memory.PutFile("D:\\HOME\\NOTES.TXT", "another drive\r\n");
-  if (memory.ChangeDir(kBbs) != kNoError) Broken("no BBS directory");
+  if (!control_given) before.own.emplace_back(InBbs("QUORVANE.CTL"), CrLf(control));
+  for (const auto& [path, bytes] : before.own) memory.PutFile(path, bytes, kFixtureTime);
   memory.ClearLog();
 
-  const Snapshot before = Take(memory);
   if (RunQuorvane(memory, target.args) != 0) Broken("exit code");
   // To see what a run did when reproducing an input.
   if (std::getenv("QUORVANE_FUZZ_CONSOLE") != nullptr) {
     std::fprintf(stderr, "%s", memory.console().c_str());
   }
-  Check(target, {reinterpret_cast<const char*>(input.data()), input.size()}, memory, before,
-        Take(memory));
+  Check(target, {reinterpret_cast<const char*>(input.data()), input.size()}, memory, before);
 }
 
 }  // namespace quorvane::fuzz

@@ -49,5 +49,11 @@ for t in "${targets[@]}"; do
   [ -n "$runs" ] || runs=$(grep -a -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
   echo "fuzz $t: $result, $runs executions in ${seconds}s (log $log)"
   [ "$result" = ok ] || grep -m 3 -E 'ERROR|property broken|Test unit written' "$log" || true
+  # The targets keep no allocation stacks for speed: each finding is run once
+  # more with them, for the report's "allocated by" and "freed by".
+  grep -a -oE 'Test unit written to [^ ]+' "$log" | awk '{ print $5 }' | while read -r unit; do
+    ASAN_OPTIONS=malloc_context_size=30 "$build/fuzz_$t" "$unit" > "$unit.log" 2>&1 || true
+    echo "fuzz $t: $unit run again with whole stacks: $unit.log"
+  done
 done
 exit "$failed"

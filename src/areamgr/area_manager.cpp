@@ -1,6 +1,7 @@
 #include "areamgr/area_manager.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace {
 constexpr std::string_view kRobotName = "QUORVANE";
 constexpr size_t kMaxSenderText = 12;
 constexpr uint64_t kAttributesOffset = 186;  // in a netmail file's header
+// Requests answered together in one unit. A unit's changes are held in
+// memory until its commit: this bounds them (a reply with the AREAS list is
+// some 100 KB) while the commit and the AREAS.BBS write are shared by many.
+constexpr size_t kRequestsPerUnit = 100;
 
 bool StartsWithRobotName(std::string_view name) {
   return UpperText(name.substr(0, kRobotName.size())) == kRobotName;
@@ -49,13 +54,25 @@ void MarkReceived(RunContext& run, const std::string& path, NetmailMessage* msg)
 
 enum class Outcome { kGoOn, kStop };
 
-Outcome HandleFile(AreaSession& session, const std::string& path) {
+// Reads the file into the session's request; true when it is a request to handle.
+bool ReadRequest(AreaSession& session, const std::string& path) {
+  RunContext& run = session.run;
+  session.state = RequestState{};
+  ReadNetmail(run, path, session.request.get());
+  return TakeIoError(run) == kNoError && IsRequest(run, *session.request);
+}
+
+// A rescan writes the sender's packet under his busy flag, and may end the
+// run when the message base is missing: such a request is a unit alone.
+bool NeedsUnitOfItsOwn(const AreaSession& session) {
+  const NetmailMessage& msg = *session.request;
+  return !StartsWithRobotName(msg.FromName) && AsksForRescan(msg);
+}
+
+// Handles the request read by ReadRequest.
+Outcome HandleRequest(AreaSession& session, const std::string& path) {
   RunContext& run = session.run;
   NetmailMessage& msg = *session.request;
-  session.state = RequestState{};
-  ReadNetmail(run, path, &msg);
-  if (TakeIoError(run) != kNoError || !IsRequest(run, msg)) return Outcome::kGoOn;
-
   session.sender = NodeText(msg.OriginNet, msg.OriginNode).substr(0, kMaxSenderText);
   std::vector<PasswordEntry>& table = run.settings.PasswordList;
   if (!PasswordMatches(table, session.sender, msg.Subject)) {
@@ -69,7 +86,6 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
       return Outcome::kStop;
     }
   }
-  MarkAreaList(&session.areas);  // what a fatal stop in this request goes back to
 
   const bool from_robot = StartsWithRobotName(msg.FromName);
   // A rescan writes the sender's packet: only while no other program (the
@@ -95,7 +111,6 @@ Outcome HandleFile(AreaSession& session, const std::string& path) {
     for (PasswordEntry& entry : table) {
       if (entry.Node != session.sender) continue;
       entry.Password = session.state.NewPassword;
-      session.PasswordsChanged = true;
       break;
     }
   }
@@ -112,6 +127,71 @@ bool SamePasswords(const std::vector<PasswordEntry>& a, const std::vector<Passwo
   return true;
 }
 
+// What the memory of the session goes back to when a unit is not stored.
+struct SessionMark {
+  std::vector<PasswordEntry> passwords;
+  bool areas_loaded = false;
+};
+
+SessionMark MarkSession(AreaSession& session) {
+  SessionMark mark{session.run.settings.PasswordList, session.areas.Loaded};
+  if (mark.areas_loaded) MarkAreaList(&session.areas);
+  session.held_report.clear();
+  return mark;
+}
+
+void RollBackSession(AreaSession& session, const SessionMark& mark) {
+  if (!mark.areas_loaded)
+    session.areas = AreaList{};
+  else
+    RollBackAreaList(&session.areas);
+  session.run.settings.PasswordList = mark.passwords;
+  session.held_report.clear();
+  // The numbers the unit gave are free again: the next message lists the
+  // folder anew rather than go on behind them and leave a gap.
+  session.run.NetmailNumbers.clear();
+}
+
+// Where a unit that was not stored failed.
+struct UnitFailure {
+  std::string path;
+  int16_t code = 0;
+};
+
+// Writes AREAS.BBS and the control file as the unit left them and commits the
+// unit; on a failure the unit is given up. AREAS.BBS is saved by the unit
+// that reads it and by every unit that changes it.
+std::optional<UnitFailure> StoreUnit(AreaSession& session, const SessionMark& mark) {
+  RunContext& run = session.run;
+  const AreaList& areas = session.areas;
+  const bool save_areas = areas.Loaded && (!mark.areas_loaded || !areas.undo.empty() ||
+                                           areas.Lines.size() != areas.marked_size);
+  if (save_areas) SaveAreaList(run, areas);
+  if (!SamePasswords(run.settings.PasswordList, mark.passwords)) RewritePasswordLines(run);
+  std::optional<UnitFailure> failure;
+  if (!run.dos.refused_write().empty()) {
+    failure = UnitFailure{run.dos.refused_write(), run.dos.refused_code()};
+    run.dos.AbandonUnit();
+  } else {
+    UnitFailure commit;
+    if (!run.dos.CommitUnit(&commit.path, &commit.code)) failure = commit;
+  }
+  DropIoError(run, "what failed in the unit is named by the caller; the next unit starts clean");
+  return failure;
+}
+
+void SayFailure(RunContext& run, const UnitFailure& failure, std::string_view what) {
+  std::string line = "COULD NOT WRITE " + failure.path + " (ERROR " +
+                     std::to_string(failure.code) + "): " + std::string(what);
+  run.dos.ConsoleLine(line);
+  ReportLine(run, line);
+}
+
+void WriteHeldReport(AreaSession& session) {
+  for (const std::string& line : session.held_report) ReportLine(session.run, line);
+  session.held_report.clear();
+}
+
 // One file as one unit: the reply, the notices, the received mark, the
 // rescan packet, AREAS.BBS and the control file's passwords reach the disk
 // together, so no node is told of a change that was not stored. A unit that
@@ -119,15 +199,12 @@ bool SamePasswords(const std::vector<PasswordEntry>& a, const std::vector<Passwo
 // names the file.
 Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
   RunContext& run = session.run;
-  std::vector<PasswordEntry>& table = run.settings.PasswordList;
-  const std::vector<PasswordEntry> passwords_before = table;
-  const bool was_loaded = session.areas.Loaded;
-  if (was_loaded) MarkAreaList(&session.areas);
+  const SessionMark mark = MarkSession(session);
   run.dos.BeginUnit("the area manager's request " + path);
   run.dos.ClearRefusedWrite();
-  Outcome outcome;
+  Outcome outcome = Outcome::kGoOn;
   try {
-    outcome = HandleFile(session, path);
+    if (ReadRequest(session, path)) outcome = HandleRequest(session, path);
   } catch (const FatalStop&) {
     run.dos.AbandonUnit();  // the requests before this one are stored already
     throw;
@@ -136,33 +213,76 @@ Outcome HandleFileAsUnit(AreaSession& session, const std::string& path) {
     run.dos.AbandonUnit();
     return outcome;
   }
-  const AreaList& areas = session.areas;
-  bool passwords_changed = !SamePasswords(table, passwords_before);
-  // Saved with the first request that reads it, and with every request that changes it.
-  bool save_areas = areas.Loaded &&
-                    (!was_loaded || !areas.undo.empty() || areas.Lines.size() != areas.marked_size);
-  if (save_areas) SaveAreaList(run, session.areas);
-  if (passwords_changed) RewritePasswordLines(run);
-  bool stored = false;
-  if (run.dos.refused_write().empty()) {
-    stored = CommitUnit(run);
-  } else {
-    std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
-                       std::to_string(run.dos.refused_code()) + "): " + path +
-                       " IS LEFT FOR THE NEXT RUN";
-    run.dos.AbandonUnit();
-    run.dos.ConsoleLine(line);
-    ReportLine(run, line);
+  if (std::optional<UnitFailure> failure = StoreUnit(session, mark)) {
+    SayFailure(run, *failure, path + " IS LEFT FOR THE NEXT RUN");
+    RollBackSession(session, mark);  // the report tells no leave that was not stored
   }
-  DropIoError(run, "what failed in the unit is named above; the next request starts clean");
-  if (!stored) {
-    if (!was_loaded)
-      session.areas = AreaList{};
-    else if (session.areas.Loaded)
-      RollBackAreaList(&session.areas);
-    table = passwords_before;
-  }
+  WriteHeldReport(session);
   return outcome;
+}
+
+Outcome HandleOneByOne(AreaSession& session, std::span<const std::string> paths) {
+  for (const std::string& path : paths) {
+    if (HandleFileAsUnit(session, path) == Outcome::kStop) return Outcome::kStop;
+  }
+  return Outcome::kGoOn;
+}
+
+// A batch of requests as one unit: one commit and at most one AREAS.BBS and
+// control-file write for all of them, where each request alone costs its
+// own. All or nothing, as one request. A batch that cannot be stored whole
+// is given up and done again in smaller units, so that in the end each
+// request is answered or left as if it had come alone.
+Outcome HandleBatch(AreaSession& session, std::span<const std::string> paths) {
+  if (paths.size() <= 1) return HandleOneByOne(session, paths);
+  RunContext& run = session.run;
+  const SessionMark mark = MarkSession(session);
+  run.dos.BeginUnit("the area manager's requests " + paths.front() + " to " + paths.back());
+  run.dos.ClearRefusedWrite();
+  enum class Ended { kWhole, kStopped, kRefused, kFatal };
+  Ended ended = Ended::kWhole;
+  size_t at = 0;
+  try {
+    for (; at < paths.size(); ++at) {
+      if (!ReadRequest(session, paths[at])) continue;
+      if (HandleRequest(session, paths[at]) == Outcome::kStop) {
+        ended = Ended::kStopped;
+        break;
+      }
+      if (!run.dos.refused_write().empty()) {
+        ended = Ended::kRefused;
+        break;
+      }
+    }
+  } catch (const FatalStop&) {
+    ended = Ended::kFatal;  // done again one by one, it comes back where it belongs
+  }
+  if (ended == Ended::kWhole) {
+    std::optional<UnitFailure> failure = StoreUnit(session, mark);
+    if (!failure) {
+      WriteHeldReport(session);
+      return Outcome::kGoOn;
+    }
+    SayFailure(run, *failure,
+               "THE " + std::to_string(paths.size()) + " REQUESTS ARE ANSWERED ONE BY ONE");
+  } else {
+    run.dos.AbandonUnit();
+    DropIoError(run, "the batch is done again in smaller units");
+  }
+  RollBackSession(session, mark);
+  switch (ended) {
+    case Ended::kStopped:
+      // AREAS.BBS did not open at the first accepted request, and that was
+      // said: the requests before it (only marked) are done again, then the run ends.
+      HandleBatch(session, paths.first(at));
+      return Outcome::kStop;
+    case Ended::kRefused:  // the request that could not be written is left alone
+      if (HandleBatch(session, paths.first(at)) == Outcome::kStop) return Outcome::kStop;
+      if (HandleFileAsUnit(session, paths[at]) == Outcome::kStop) return Outcome::kStop;
+      return HandleBatch(session, paths.subspan(at + 1));
+    default:
+      return HandleOneByOne(session, paths);
+  }
 }
 
 }  // namespace
@@ -179,10 +299,24 @@ void RunAreaManager(RunContext& run) {
   AreaSession session(run);
   std::vector<DirEntry> entries;
   run.dos.FindFiles(matrix + "\\*.MSG", kAttrAnyFile, &entries);  // none found: nothing to do
+  std::vector<std::string> batch;
   for (const DirEntry& entry : entries) {
     if ((entry.attributes & (kAttrDirectory | kAttrVolumeId)) != 0) continue;
-    if (HandleFileAsUnit(session, matrix + "\\" + entry.name) == Outcome::kStop) return;
+    const std::string path = matrix + "\\" + entry.name;
+    // Read once before its unit to see whether it is a request and which kind.
+    if (!ReadRequest(session, path)) continue;
+    if (NeedsUnitOfItsOwn(session)) {
+      if (HandleBatch(session, batch) == Outcome::kStop) return;
+      batch.clear();
+      if (HandleFileAsUnit(session, path) == Outcome::kStop) return;
+      continue;
+    }
+    batch.push_back(path);
+    if (batch.size() < kRequestsPerUnit) continue;
+    if (HandleBatch(session, batch) == Outcome::kStop) return;
+    batch.clear();
   }
+  HandleBatch(session, batch);
 }
 
 }  // namespace quorvane

@@ -55,6 +55,7 @@ class RunAreaManagerTest : public AreaManagerFixture {
   }
   void Run() {
     RunAreaManager(run);
+    run.dos.FinishUnits();
     EXPECT_EQ(platform.OpenHandles(), 0u);
   }
 };
@@ -122,15 +123,13 @@ TEST_F(RunAreaManagerTest, JoinAreasAndPasswordInTheirOrder) {
   EXPECT_EQ(run.settings.PasswordList[0].Password, "NEWPW");
   EXPECT_EQ(Areas(), CrLf({"My BBS origin 2/9", "1 FILES_ECHO 2/5 7 9", "2 ECHO 2/9 3/1",
                            "P PASSED 2/1", "; 4 COMMENTED 2/9"}));
-  // Each request stores what it changed with its own reply: the first the
-  // list and the password, the second the list; the third changes nothing.
+  // The three requests are stored together: AREAS.BBS and the control file
+  // are written once, after the last of them.
   const std::string& console = platform.console();
-  size_t first =
-      console.find("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n");
-  EXPECT_NE(first, std::string::npos) << console;
-  EXPECT_TRUE(console.ends_with("Writing maintained AREAS.BBS\n")) << console;
-  EXPECT_EQ(console.find("Writing maintained", first + 1),
-            console.size() - std::string("Writing maintained AREAS.BBS\n").size());
+  EXPECT_TRUE(
+      console.ends_with("Writing maintained AREAS.BBS\nUpdating QUORVANE.CTL PASSWORD ENTRYS\n"))
+      << console;
+  EXPECT_EQ(console.find("Writing maintained"), console.rfind("Writing maintained")) << console;
 }
 
 TEST_F(RunAreaManagerTest, RefusedPasswordIsOnlyMarkedReceived) {
@@ -423,6 +422,25 @@ TEST_F(RescanRequestTest, BusyNodeLeavesItsRescanRequestForTheNextRun) {
   EXPECT_EQ(Exported("ECHO"), 2u);
   EXPECT_NE(Areas().find("\r\n2 OTHER 2/9\r\n"), std::string::npos) << Areas();
   EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
+}
+
+// A rescan request is a unit of its own: its busy flag is gone before the
+// next one, so two rescans of one node in a run are both answered, and the
+// requests around them still go in their batches.
+TEST_F(RescanRequestTest, RescansOfOneNodeInOneRunAreBothAnswered) {
+  PutRequest("1.MSG", From(5, "FIVE", {"+OTHER"}));
+  PutRequest("2.MSG", From(9, "SECRET", {"RESCAN ECHO 2"}));
+  PutRequest("3.MSG", From(7, "SEVEN", {"+OTHER"}));
+  PutRequest("4.MSG", From(9, "SECRET", {"RESCAN OTHER 3"}));
+  PutRequest("5.MSG", From(5, "FIVE", {"+ECHO"}));
+  Run();
+  for (const char* name : {"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"})
+    EXPECT_EQ(Message(name)->Attributes, NetReceivedBit) << name;
+  EXPECT_EQ(Exported("ECHO"), 2u);
+  EXPECT_EQ(Exported("OTHER"), 3u);
+  EXPECT_EQ(Folder().size(), 10u);  // five replies
+  EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
+  EXPECT_NE(Areas().find("\r\n2 OTHER 2/5 7\r\n"), std::string::npos) << Areas();
 }
 
 TEST_F(RescanRequestTest, NoOutboundDirectoryNoRescan) {

@@ -1,5 +1,6 @@
-// One request as one unit: its reply, notice, received mark, AREAS.BBS and
-// the control file's passwords are stored together or not at all.
+// A request, or a batch of requests, as one unit: the replies, notices,
+// received marks, AREAS.BBS and the control file's passwords are stored
+// together or not at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,13 +25,15 @@ class AreaManagerUnitTest : public AreaManagerFixture {
   AreaManagerUnitTest() {
     run.settings.NotifyNet = 2;
     run.settings.NotifyNode = 100;
+    run.settings.PasswordList = {{"2/9", "SECRET"}, {"2/5", "FIVE"}, {"2/7", "SEVEN"}};
     PutAreas({"1 FILES_ECHO 2/5 7", "2 ECHO 2/9 3/1"});
     platform.PutFile("C:\\QUORVANE.CTL", CrLf({"MATRIX C:\\NET", "AREAMAINT", "PASSWORD 2/9 SECRET",
-                                               "PASSWORD 2/5 FIVE"}));
+                                               "PASSWORD 2/5 FIVE", "PASSWORD 2/7 SEVEN"}));
   }
   // 2/9 joins, leaves where it stands in full (a notice) and changes its
-  // password; 2/5 then leaves FILES_ECHO.
-  void PutRequests(bool second) {
+  // password; 2/5 then leaves FILES_ECHO, and with second_alone asks for a
+  // rescan too (refused without an outbound), which makes it a unit alone.
+  void PutRequests(bool second, bool second_alone = false) {
     Request first;
     first.lines = {"+FILES_ECHO", "-ECHO", "PASSWORD NEWPW"};
     PutRequest("1.MSG", first);
@@ -39,12 +42,43 @@ class AreaManagerUnitTest : public AreaManagerFixture {
     other.node = 5;
     other.subject = "FIVE";
     other.lines = {"-FILES_ECHO"};
+    if (second_alone) other.lines.push_back("RESCAN ECHO 5");
     PutRequest("2.MSG", other);
   }
-  DriveState Drive(bool second) {
-    PutRequests(second);
+  DriveState Drive(bool second, bool second_alone = false) {
+    PutRequests(second, second_alone);
     DriveState state = StateOf(platform);
     return state;
+  }
+  // A batch of four: the two above, a refused password (only marked) and
+  // 2/7, who joins and leaves on the lines the first two changed.
+  DriveState Batch() {
+    PutRequests(true);
+    Request refused;
+    refused.node = 7;
+    refused.subject = "WRONG";
+    refused.lines = {"-FILES_ECHO"};
+    PutRequest("3.MSG", refused);
+    Request seven;
+    seven.node = 7;
+    seven.subject = "SEVEN";
+    seven.lines = {"+ECHO", "-FILES_ECHO"};
+    PutRequest("4.MSG", seven);
+    return StateOf(platform);
+  }
+  // Runs on memory with the report open; returns the report.
+  std::string RunWithReport(MemoryPlatform& memory, Platform& on) {
+    Dos report_dos(on);
+    RunContext other(report_dos);
+    other.VersionText = run.VersionText;
+    other.settings = run.settings;
+    other.bbs_config = run.bbs_config;
+    report_dos.CreateText(other.report, "C:\\REPORT.TXT");
+    RunAreaManager(other);
+    report_dos.Close(other.report);
+    std::string report = memory.Contents("C:\\REPORT.TXT");
+    memory.Erase("C:\\REPORT.TXT");
+    return report;
   }
   // Runs the area manager on platform with the fixture's settings.
   void RunOn(Platform& on) {
@@ -62,8 +96,10 @@ class AreaManagerUnitTest : public AreaManagerFixture {
   }
 };
 
+// Two units, the first request and the second (alone for its rescan): a
+// crash leaves each whole or untouched.
 TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
-  DriveState both = Drive(true);
+  DriveState both = Drive(true, /*second_alone=*/true);
   // The state after the first request alone: its run on a folder where the
   // second is already received (so it is passed over but still counted for
   // the next free number), with that request put back untouched.
@@ -169,6 +205,98 @@ TEST_F(AreaManagerUnitTest, FullDiskAtTheCommitKeepsTheRequest) {
     }
   }
   EXPECT_EQ(kept, writes) << "every write of this run belongs to the request's commit";
+}
+
+// The requests of a run share one unit: a crash anywhere leaves all of
+// them answered and stored, or none.
+TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesTheBatchWholeOrUntouched) {
+  DriveState start = Batch();
+  testing_crash::CrashSteps steps{
+      [&](MemoryPlatform& m) { Install(m, start); }, [&](Platform& p) { RunOn(p); }, {}, ""};
+  EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
+  EXPECT_GT(testing_crash::CheckEveryStep(steps, /*torn=*/true), 10);
+}
+
+TEST_F(AreaManagerUnitTest, BatchIsAnsweredAsItsRequestsInTurn) {
+  Batch();
+  std::string report = RunWithReport(platform, platform);
+  // 2/5 leaves its full entry ("2/" stays for 7 and 9), 2/7 then the short one.
+  EXPECT_EQ(Areas(), CrLf({"1 FILES_ECHO 2/ 9", "2 ECHO 3/1 2/7"}));
+  EXPECT_NE(platform.Contents("C:\\QUORVANE.CTL").find("PASSWORD 2/9 NEWPW"), std::string::npos);
+  for (const char* name : {"1.MSG", "2.MSG", "3.MSG", "4.MSG"})
+    EXPECT_EQ(Message(name)->Attributes, NetReceivedBit) << name;
+  // After the four requests: a reply to 2/9 and its notice, to 2/5 and its notice, to 2/7.
+  ASSERT_EQ(Folder(), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG",
+                                                "6.MSG", "7.MSG", "8.MSG", "9.MSG"}));
+  const int16_t to[] = {9, 100, 5, 100, 7};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Message(std::to_string(5 + i) + ".MSG")->DestinationNode, to[i]) << i;
+  EXPECT_EQ(report, "2/9 has left ECHO\r\n2/5 has left FILES_ECHO\r\n2/7 has left FILES_ECHO\r\n");
+  const std::string& console = platform.console();
+  EXPECT_EQ(console.find("Writing maintained"), console.rfind("Writing maintained")) << console;
+}
+
+// A batch whose commit fails is done again in smaller units: after one
+// failed write the drive ends as after a clean run; when every write from
+// there on fails, nothing is stored and every request is named as left for
+// the next run. The report tells each leave once.
+TEST_F(AreaManagerUnitTest, FailedBatchCommitIsDoneAgainRequestByRequest) {
+  DriveState start = Batch();
+  MemoryPlatform clean_drive;
+  Install(clean_drive, start);
+  FaultPlatform counting(clean_drive);
+  RunWithReport(clean_drive, counting);
+  const DriveState clean = StateOf(clean_drive);
+  const int writes = counting.call_count("WriteAt");
+  ASSERT_GT(writes, 5);
+  for (FaultMode mode : {FaultMode::kOnce, FaultMode::kFromThenOn}) {
+    for (int n = 1; n <= writes; ++n) {
+      MemoryPlatform memory;
+      Install(memory, start);
+      FaultPlatform faults(memory);
+      faults.FailCall("WriteAt", n, kDiskWriteError, mode);
+      const std::string report = RunWithReport(memory, faults);
+      // The report is a file on the same drive: a failed write may be its own.
+      for (const char* leave : {"2/9 has left ECHO", "2/5 has left", "2/7 has left"})
+        EXPECT_EQ(report.find(leave), report.rfind(leave)) << n << leave << report;
+      if (mode == FaultMode::kOnce || n == writes) {  // the last write is the report's
+        if (n == writes) {
+          EXPECT_EQ(report, "") << "the last write is not the report's";
+        }
+        EXPECT_EQ(StateOf(memory), clean) << n << testing_crash::Difference(StateOf(memory), clean);
+      } else {
+        EXPECT_EQ(StateOf(memory), start) << n << testing_crash::Difference(StateOf(memory), start);
+        for (const char* name : {"1.MSG", "2.MSG", "3.MSG", "4.MSG"}) {
+          EXPECT_NE(memory.console().find(std::string("C:\\NET\\") + name +
+                                          " IS LEFT FOR THE NEXT RUN"),
+                    std::string::npos)
+              << n << name << memory.console();
+        }
+      }
+    }
+  }
+}
+
+// A request whose own file cannot be written is left alone; the batch's
+// other requests are answered around it.
+TEST_F(AreaManagerUnitTest, UnwritableRequestInABatchIsLeftAlone) {
+  Batch();
+  const std::string second = platform.Contents("C:\\NET\\2.MSG");
+  platform.PutFile("C:\\NET\\2.MSG", second, 0, kAttrReadOnly);
+  const std::string report = RunWithReport(platform, platform);
+  EXPECT_EQ(platform.Contents("C:\\NET\\2.MSG"), second);
+  for (const char* name : {"1.MSG", "3.MSG", "4.MSG"})
+    EXPECT_EQ(Message(name)->Attributes, NetReceivedBit) << name;
+  // 2/5 stays on FILES_ECHO in full, so 2/7 leaves a short entry there.
+  EXPECT_EQ(Areas(), CrLf({"1 FILES_ECHO 2/5 9", "2 ECHO 3/1 2/7"}));
+  // Replies to 2/9 (with its notice) and to 2/7; none to 2/5.
+  ASSERT_EQ(Folder(), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG",
+                                                "6.MSG", "7.MSG"}));
+  EXPECT_EQ(Message("7.MSG")->DestinationNode, 7);
+  EXPECT_NE(report.find("COULD NOT WRITE C:\\NET\\2.MSG"), std::string::npos) << report;
+  EXPECT_NE(report.find("C:\\NET\\2.MSG IS LEFT FOR THE NEXT RUN"), std::string::npos) << report;
+  EXPECT_EQ(report.find("2/5 has left"), std::string::npos) << report;
+  EXPECT_EQ(report.find("2/9 has left ECHO"), report.rfind("2/9 has left ECHO")) << report;
 }
 
 }  // namespace

@@ -76,11 +76,10 @@ void JoinNode(AreaSession& session, size_t line, std::string_view name, JoinNoti
 }
 
 void LeaveNode(AreaSession& session, size_t line, std::string_view name) {
-  RunContext& run = session.run;
   std::string text = session.areas.Lines[line - 1];
   NodePlace place = FindNode(text, session.sender);
   if (place.listing == NodeListing::kNotListed) return;
-  ReportLine(run, session.sender + " has left " + std::string(name));
+  ReportLater(session, session.sender + " has left " + std::string(name));
   size_t entry_end = text.find(' ', place.position);
   if (entry_end == std::string::npos) entry_end = text.size();
   size_t next_word = text.find_first_not_of(' ', entry_end);

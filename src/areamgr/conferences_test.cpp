@@ -96,15 +96,15 @@ TEST_F(ConferenceTest, JoinRepliesNotifiesAndShowsOnlyRealJoins) {
 TEST_F(ConferenceTest, LeaveReportsAndNotifiesOnlyAFullEntry) {
   run.settings.NotifyNet = 2;
   run.settings.NotifyNode = 100;
-  dos.CreateText(run.report, "C:\\REPORT.TXT");
   auto session = Session({"1 ECHO 2/5 7 9", "2 OTHER 2/9", "3 NONE 3/1"});
   ConferenceCommand(*session, "-ECHO");
   EXPECT_TRUE(Lines(*session->notify).empty());
   EXPECT_FALSE(session->state.NotifyNeeded);
   ConferenceCommand(*session, "-OTHER");
   ConferenceCommand(*session, "-NONE");
-  dos.Close(run.report);
-  EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"), "2/9 has left ECHO\r\n2/9 has left OTHER\r\n");
+  // Held for the report until the request's unit is stored.
+  EXPECT_EQ(session->held_report,
+            (std::vector<std::string>{"2/9 has left ECHO", "2/9 has left OTHER"}));
   EXPECT_EQ(Lines(*session->reply), (std::vector<std::string>{"Conference \"ECHO\" dropped.",
                                                               "Conference \"OTHER\" dropped.",
                                                               "Conference \"NONE\" dropped."}));

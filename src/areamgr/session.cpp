@@ -55,4 +55,8 @@ void Notify(AreaSession& session, std::string_view line) {
   if (session.notify) AddLine(session.notify.get(), line);
 }
 
+void ReportLater(AreaSession& session, std::string line) {
+  session.held_report.push_back(std::move(line));
+}
+
 }  // namespace quorvane

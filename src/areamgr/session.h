@@ -59,12 +59,16 @@ struct AreaSession {
   std::unique_ptr<OutgoingMessage> reply;
   std::unique_ptr<OutgoingMessage> notify;  // only when a NOTIFY node is configured
   RequestState state;
-  bool PasswordsChanged = false;
+  // Report lines of the requests of the current unit, written when it is
+  // stored: a unit given up (and perhaps done again) reports nothing.
+  std::vector<std::string> held_report;
 };
 
 // A line for the sender's reply; one for the notice, when a NOTIFY node is configured.
 void Reply(AreaSession& session, std::string_view line);
 void Notify(AreaSession& session, std::string_view line);
+// A line for the run's report, held until the request's unit is stored.
+void ReportLater(AreaSession& session, std::string line);
 
 }  // namespace quorvane
 

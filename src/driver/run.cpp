@@ -141,6 +141,7 @@ int RunQuorvane(Platform& platform, const std::vector<std::string>& args) {
   } catch (const FatalStop& stop) {
     dos.ConsoleLine(stop.message);
   }
+  dos.FinishUnits();
   // Lines already in the report stay there, also after a fatal error.
   CloseReport(run);
   platform.ConsoleFlush();

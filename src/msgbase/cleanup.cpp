@@ -196,14 +196,16 @@ void WriteProgress(Dos& dos, const DeletionPlan& plan) {
   dos.ConsoleWrite(text);
 }
 
-// Replaces MSGINFO.BBS through a temporary file, so that a failure never
-// leaves it empty; true when it was replaced.
+// Rewrites MSGINFO.BBS in place, as the cleanup's unit holds it with the
+// marks: a failure leaves it as it was, and no backup need be renamed,
+// erased and synced; true when it was written.
 bool WriteMessageInfo(RunContext& run, const MessageInfo& info) {
   Dos& dos = run.dos;
   NoteIoError(run);  // earlier codes are kept; this write is judged alone
   RecordFile file;
-  dos.OpenRecords(file, kMsgInfoFile, kMessageInfoSize, OpenMode::kReplace);
+  dos.OpenRecords(file, kMsgInfoFile, kMessageInfoSize, OpenMode::kReadWrite);
   dos.WriteRecord(file, EncodeMessageInfo(info));
+  dos.Truncate(file);  // one record, as a file written anew
   dos.Close(file);
   bool written = dos.file_error() == kNoError;
   NoteIoError(run);

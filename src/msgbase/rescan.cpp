@@ -206,7 +206,10 @@ std::array<uint8_t, kPacketHeaderSize> EncodePacketHeader(const PacketHeader& he
   return bytes;
 }
 
-void AppendPackedMessage(const PackedMessage& message, std::string* out) {
+namespace {
+
+// Everything of a packed message before its text.
+void AppendPackedHead(const PackedMessage& message, std::string* out) {
   AppendWord(out, static_cast<uint16_t>(message.MessageType));
   AppendWord(out, static_cast<uint16_t>(message.OriginNode));
   AppendWord(out, static_cast<uint16_t>(message.DestinationNode));
@@ -220,6 +223,12 @@ void AppendPackedMessage(const PackedMessage& message, std::string* out) {
   AppendZeroText(out, message.ToName, kNameLimit);
   AppendZeroText(out, message.FromName, kNameLimit);
   AppendZeroText(out, message.Subject, kSubjectLimit);
+}
+
+}  // namespace
+
+void AppendPackedMessage(const PackedMessage& message, std::string* out) {
+  AppendPackedHead(message, out);
   out->append(message.Text);
   out->push_back('\0');
 }
@@ -299,12 +308,17 @@ void RescanExport(RunContext& run, const NetmailMessage& request, RescanTable& t
       message.ToName = header.ToName;
       message.FromName = header.FromName;
       message.Subject = header.Subject;
-      message.Text = "AREA:" + entry.AreaName.substr(0, kAreaNameWidth) + "\r";
-      if (!AppendBlockTexts(dos, texts, block_total, header, &blocks, &message.Text)) {
+      // The text goes straight behind the head in the pending bytes: a
+      // message read only in part is taken back out.
+      const size_t message_at = packet.pending.size();
+      AppendPackedHead(message, &packet.pending);
+      packet.pending.append("AREA:").append(entry.AreaName.substr(0, kAreaNameWidth)).append("\r");
+      if (!AppendBlockTexts(dos, texts, block_total, header, &blocks, &packet.pending)) {
+        packet.pending.resize(message_at);
         read_failed = true;
         break;
       }
-      AppendPackedMessage(message, &packet.pending);
+      packet.pending.push_back('\0');
       if (packet.pending.size() >= kPacketWriteSize) WritePending(run, &packet);
     }
   }

@@ -25,9 +25,8 @@ int64_t MessageNumber(std::string_view name) {
   return number;
 }
 
-}  // namespace
-
-std::string NextNetmailName(RunContext& run, std::string_view folder) {
+// follows: the message is one more of a unit that numbered the one before.
+std::string NetmailName(RunContext& run, std::string_view folder, bool follows) {
   std::string prefix(folder);
   if (!prefix.empty() && prefix.back() != '\\') prefix.push_back('\\');
   auto name_of = [&](int64_t number) {
@@ -53,11 +52,13 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
   // The number given last is free again when its message was not written,
   // else the next one is the answer, unless a file of that number has come;
   // the names the folder held before are in the listing that started the
-  // count. A failed search lists the folder again, which reports it.
+  // count. Inside a unit the message given last is one of the unit's files,
+  // so that look asks no host. A failed search lists the folder again, which
+  // reports it.
   if (auto last = run.NetmailNumbers.find(key); last != run.NetmailNumbers.end()) {
     Probe given = probe(last->second);
     if (given == Probe::kFree) return name_of(last->second);
-    if (given == Probe::kTaken && probe(last->second + 1) == Probe::kFree) {
+    if (given == Probe::kTaken && (follows || probe(last->second + 1) == Probe::kFree)) {
       return name_of(++last->second);
     }
   }
@@ -74,6 +75,16 @@ std::string NextNetmailName(RunContext& run, std::string_view folder) {
     run.NetmailNumbers[key] = candidate;
   }
   return name_of(candidate);
+}
+
+}  // namespace
+
+std::string NextNetmailName(RunContext& run, std::string_view folder) {
+  return NetmailName(run, folder, false);
+}
+
+std::string FollowingNetmailName(RunContext& run, std::string_view folder) {
+  return NetmailName(run, folder, true);
 }
 
 }  // namespace quorvane

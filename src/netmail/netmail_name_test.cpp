@@ -134,6 +134,59 @@ TEST_F(NetmailNameTest, CarriedCountSeesFilesThatCame) {
   EXPECT_EQ(NextNetmailName(fresh, "C:\\NET"), "C:\\NET\\13.MSG");
 }
 
+// A name that follows one of the same unit goes on from the count in memory:
+// the first lists the folder, a message not written frees its number again.
+TEST_F(NetmailNameTest, FollowingNameCarriesTheCount) {
+  struct Step {
+    std::string what;
+    bool write;
+    std::string want;
+  };
+  const Step steps[] = {
+      {"no count yet: the listing", true, "C:\\NET\\8.MSG"},
+      {"after a written message", false, "C:\\NET\\9.MSG"},
+      {"a number not written", true, "C:\\NET\\9.MSG"},
+      {"after a written message again", true, "C:\\NET\\10.MSG"},
+  };
+  Fill("C:\\NET", {{"1.MSG"}, {"7.msg"}});
+  for (const Step& step : steps) {
+    std::string name = FollowingNetmailName(run_, "C:\\NET");
+    EXPECT_EQ(name, step.want) << step.what;
+    EXPECT_EQ(run_.PendingIoError, kNoError) << step.what;
+    if (step.write) platform_.PutFile(name, "x");
+  }
+  // Another run lists the folder again.
+  RunContext fresh(dos_);
+  EXPECT_EQ(NextNetmailName(fresh, "C:\\NET"), "C:\\NET\\11.MSG");
+}
+
+// What numbering n messages one after another asks the host: one listing,
+// then a look at the number given last and, for a name that does not follow
+// one of its unit, at the next number too.
+TEST(NetmailNameCostTest, FollowingNamesAskOneLookEach) {
+  struct Case {
+    std::string what;
+    std::string (*name)(RunContext&, std::string_view);
+    int looks_per_name;
+  };
+  const Case cases[] = {{"next", NextNetmailName, 2}, {"following", FollowingNetmailName, 1}};
+  constexpr int kNames = 200;
+  for (const Case& c : cases) {
+    MemoryPlatform memory;
+    memory.PutFile("C:\\NET\\5.MSG", "x");
+    FaultPlatform counted(memory);
+    Dos dos(counted);
+    RunContext run(dos);
+    for (int i = 0; i < kNames; ++i) {
+      std::string name = c.name(run, "C:\\NET");
+      ASSERT_EQ(name, "C:\\NET\\" + std::to_string(6 + i) + ".MSG") << c.what;
+      memory.PutFile(name, "x");
+    }
+    EXPECT_EQ(counted.call_count("FindFiles"), 1) << c.what;
+    EXPECT_EQ(counted.call_count("GetFileTime"), c.looks_per_name * (kNames - 1)) << c.what;
+  }
+}
+
 // A search that fails after the first listing is reported as the first
 // listing's failure would be: the folder is listed again.
 TEST(NetmailNameFaultTest, FailedSearchOfACarriedCountListsAgain) {

@@ -231,6 +231,7 @@ void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_siz
   file.window_.clear();
   file.dirty_begin_ = file.dirty_end_ = 0;
   file.read_end_ = 0;
+  file.mirror_size_ = 0;
   file.replacing_ = mode == OpenMode::kReplace;
   file.write_failed_ = false;
   HostHandle handle = -1;
@@ -243,13 +244,71 @@ void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_siz
   RecordFileError(code);
 }
 
+namespace {
+
+// Runs of changed bytes closer than this go out as one write.
+constexpr size_t kChangeGap = 64;
+
+// Bytes from the start on which the two agree.
+size_t SameRun(const uint8_t* a, const uint8_t* b, size_t size) {
+  size_t at = 0;
+  while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0) at += 64;
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+}  // namespace
+
 void Dos::FlushWindow(RecordFile& file) {
   if (file.dirty_end_ <= file.dirty_begin_) return;
-  std::span<const uint8_t> dirty(file.window_.data() + file.dirty_begin_,
-                                 file.dirty_end_ - file.dirty_begin_);
-  int16_t code = platform_.WriteAt(file.handle_, file.window_start_ + file.dirty_begin_, dirty);
+  size_t at = file.dirty_begin_, end = file.dirty_end_;
   file.dirty_begin_ = file.dirty_end_ = 0;
-  if (code != kNoError) file.write_failed_ = true;
+  // Where the window lies over the mirror, bytes that did not change stay
+  // unwritten: a scan that rewrites a few fields of many records then hands
+  // the unit a few small changes instead of whole windows.
+  uint64_t base = file.window_start_;
+  size_t known_from = 0, known_to = 0;  // window offsets the mirror covers
+  if (file.mirror_size_ > 0 && base + end > file.mirror_start_ &&
+      base < file.mirror_start_ + file.mirror_size_) {
+    known_from = static_cast<size_t>(std::max(base, file.mirror_start_) - base);
+    known_to =
+        static_cast<size_t>(std::min(base + end, file.mirror_start_ + file.mirror_size_) - base);
+  }
+  const uint8_t* window = file.window_.data();
+  // The mirror's byte under window offset w (known_from <= w < known_to).
+  auto mirror = [&](size_t w) {
+    return file.mirror_.data() + static_cast<size_t>(w + base - file.mirror_start_);
+  };
+  int16_t code = kNoError;
+  while (code == kNoError && at < end) {
+    if (at >= known_from && at < known_to) {
+      at += SameRun(window + at, mirror(at), known_to - at);
+      if (at == end) break;
+    }
+    // The run goes on to where kChangeGap bytes in a row are unchanged,
+    // taken eight at a time; bytes the mirror does not cover count as changed.
+    size_t stop = at + 1, same = 0;
+    while (stop < end && same < kChangeGap) {
+      if (stop < known_from || stop >= known_to) {
+        stop = stop < known_from ? std::min(known_from, end) : end;
+        same = 0;
+        continue;
+      }
+      size_t step = std::min<size_t>(8, known_to - stop);
+      same = std::memcmp(window + stop, mirror(stop), step) == 0 ? same + step : 0;
+      stop += step;
+    }
+    stop = std::min(stop - same, end);
+    code = platform_.WriteAt(file.handle_, base + at, std::span(window + at, stop - at));
+    size_t copy_from = std::max(at, known_from), copy_to = std::min(stop, known_to);
+    if (copy_from < copy_to)
+      std::memcpy(mirror(copy_from), window + copy_from, copy_to - copy_from);
+    at = stop;
+  }
+  if (code != kNoError) {
+    file.write_failed_ = true;
+    file.mirror_size_ = 0;
+  }
   RecordFileError(code);
 }
 
@@ -273,6 +332,13 @@ bool Dos::LoadWindow(RecordFile& file, uint64_t byte_offset) {
   size_t got = 0;
   int16_t code = platform_.ReadAt(file.handle_, byte_offset, file.window_, &got);
   file.window_.resize(code == kNoError ? got : 0);
+  file.mirror_size_ = 0;
+  if (journal_.in_unit() && code == kNoError) {
+    file.mirror_.resize(got);
+    std::memcpy(file.mirror_.data(), file.window_.data(), got);
+    file.mirror_start_ = byte_offset;
+    file.mirror_size_ = got;
+  }
   RecordFileError(code);
   return code == kNoError;
 }
@@ -378,8 +444,16 @@ void Dos::WriteBlock(RecordFile& file, std::span<const uint8_t> records) {
   if (code != kNoError) {
     // What the file now holds under the block is unknown: read it afresh.
     file.window_.clear();
+    file.mirror_size_ = 0;
     file.write_failed_ = true;
   } else {
+    uint64_t mirror_end = file.mirror_start_ + file.mirror_size_;
+    uint64_t over_from = std::max(offset, file.mirror_start_);
+    uint64_t over_to = std::min(offset + whole.size(), mirror_end);
+    if (over_from < over_to) {
+      std::memcpy(file.mirror_.data() + (over_from - file.mirror_start_),
+                  whole.data() + (over_from - offset), static_cast<size_t>(over_to - over_from));
+    }
     // The window keeps what the file holds: its bytes under the block change too.
     uint64_t window_end = file.window_start_ + file.window_.size();
     uint64_t from = std::max(offset, file.window_start_);
@@ -435,6 +509,9 @@ void Dos::Truncate(RecordFile& file) {
     file.file_size_ = size;
     if (file.window_start_ + file.window_.size() > size) {
       file.window_.resize(size > file.window_start_ ? size - file.window_start_ : 0);
+    }
+    if (file.mirror_start_ + file.mirror_size_ > size) {
+      file.mirror_size_ = size > file.mirror_start_ ? size_t(size - file.mirror_start_) : 0;
     }
   }
   RecordFileError(code);

@@ -103,6 +103,11 @@ class RecordFile {
   WindowBytes window_;
   size_t dirty_begin_ = 0, dirty_end_ = 0;  // dirty byte range inside the window
   uint64_t read_end_ = 0;  // where the last record read ended: reading on from it reads ahead
+  // Inside a unit, the file's bytes as last read or written at
+  // [mirror_start_, +mirror_size_): a flush writes only the runs that differ.
+  WindowBytes mirror_;
+  uint64_t mirror_start_ = 0;
+  size_t mirror_size_ = 0;
 };
 
 class Dos {
@@ -165,6 +170,10 @@ class Dos {
     return journal_.CommitUnit(failed_path, code);
   }
   void AbandonUnit() { journal_.AbandonUnit(); }
+  // Past this many bytes a unit's large files go to the drive as written.
+  void SetSpillThreshold(uint64_t bytes) { journal_.set_spill_threshold(bytes); }
+  // At the end of a run: the journal file, empty between units, goes.
+  void FinishUnits() { journal_.FinishUnits(); }
   bool in_unit() const { return journal_.in_unit(); }
   // Undoes, or finishes, a unit left by an interrupted run.
   Recovery RecoverUnit() { return journal_.Recover(); }

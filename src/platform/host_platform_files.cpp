@@ -84,7 +84,7 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
   }
   // Same directory, so the rename on Close stays on one file system; the dot
   // keeps a temporary left by a crash out of ordinary searches.
-  std::string temp = JoinPath(target.dir, ".quorvane-XXXXXX");
+  std::string temp = JoinPath(target.dir, std::string(kReplacementPrefix) + "XXXXXX");
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FromErrno(errno, kPathNotFound);
   if (fchmod(fd, mode) != 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "platform/dos_names.h"
 
@@ -29,7 +30,9 @@ uint32_t NowAsDosTime(Platform& platform) {
 
 }  // namespace
 
-JournalPlatform::~JournalPlatform() = default;
+JournalPlatform::~JournalPlatform() {
+  if (journal_file_ >= 0) inner_.Abandon(journal_file_);
+}
 
 void JournalPlatform::FixJournalPath() {
   if (journal_path_.empty()) journal_path_ = Absolute(kJournalName);
@@ -74,8 +77,10 @@ bool JournalPlatform::Exists(const std::string& key, const std::string& absolute
 }
 
 JournalPlatform::Pending& JournalPlatform::Add(const std::string& key, Pending pending) {
+  // pending_ and order_ hold the same keys: a key new to one is new to the
+  // other, and a search of order_ would make a unit of n files cost n squared.
   auto [it, added] = pending_.insert_or_assign(key, std::move(pending));
-  if (std::find(order_.begin(), order_.end(), key) == order_.end()) order_.push_back(key);
+  if (added) order_.push_back(key);
   return it->second;
 }
 
@@ -112,8 +117,11 @@ void JournalPlatform::EndUnit() {
   depth_ = 0;
   for (const std::string& path : erase_at_end_) inner_.Erase(path);
   erase_at_end_.clear();
-  pending_.clear();
+  pending_.clear();  // spilled files not put in place are dropped with them
   order_.clear();
+  // A journal that only named spilled files has nothing left to say.
+  if (journal_file_ >= 0) ClearJournal();
+  sweep_dirs_.clear();
   // Host handles still open go on outside any unit; replacements being
   // written are kept, and write through when they are closed.
   for (auto it = handles_.begin(); it != handles_.end();) {
@@ -142,7 +150,8 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
     HostHandle probe = -1;
     if (int16_t code = inner_.Open(absolute, mode, &probe)) return code;
     inner_.Abandon(probe);
-    *handle = NewVirtual(Handle{key, mode, -1, std::make_shared<std::string>(), true, absolute});
+    *handle = NewVirtual(
+        Handle{key, mode, -1, std::make_shared<Body>(&inner_, absolute, mode), true, absolute});
     return kNoError;
   }
   if (p != nullptr && p->kind == Pending::kErased) return kFileNotFound;
@@ -179,69 +188,135 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
 
 int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_t offset,
                                      std::span<uint8_t> buffer, size_t* got) {
+  if (p.spill) return ReadSpilled(p, inner, offset, buffer, got);
   *got = 0;
   if (offset >= p.length) return kNoError;
   size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), p.length - offset));
-  size_t from_host =
-      offset < p.kept_base ? static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset)) : 0;
-  if (from_host > 0) {
-    size_t host_got = 0;
-    if (int16_t code = inner_.ReadAt(inner, offset, buffer.first(from_host), &host_got)) {
-      return code;
-    }
-    from_host = host_got;
-  }
-  std::memset(buffer.data() + from_host, 0, n - from_host);
+  uint64_t stop = offset + n;
+  // The unit's ranges, and between them the host's bytes (zeros past what a
+  // truncation left): a part the unit rewrote is not read from the host,
+  // unless it is strewn with small changes, which one read serves better.
   auto it = p.extents.upper_bound(offset);
-  if (it != p.extents.begin()) --it;
-  for (; it != p.extents.end() && it->first < offset + n; ++it) {
-    uint64_t start = std::max(it->first, offset);
-    uint64_t end = std::min<uint64_t>(it->first + it->second.size(), offset + n);
-    if (start >= end) continue;
-    std::memcpy(buffer.data() + (start - offset), it->second.data() + (start - it->first),
-                static_cast<size_t>(end - start));
+  if (it != p.extents.begin() && std::prev(it)->first + std::prev(it)->second.size() > offset) --it;
+  int in_range = 0;
+  for (auto scan = it; scan != p.extents.end() && scan->first < stop && in_range < 4; ++scan) {
+    ++in_range;
+  }
+  if (in_range >= 4) {
+    size_t host_got = 0;
+    if (offset < p.kept_base) {
+      size_t from_host = static_cast<size_t>(std::min<uint64_t>(n, p.kept_base - offset));
+      if (int16_t code = inner_.ReadAt(inner, offset, buffer.first(from_host), &host_got)) {
+        return code;
+      }
+    }
+    std::memset(buffer.data() + host_got, 0, n - host_got);
+    for (; it != p.extents.end() && it->first < stop; ++it) {
+      uint64_t from = std::max(it->first, offset);
+      uint64_t to = std::min<uint64_t>(it->first + it->second.size(), stop);
+      if (from >= to) continue;
+      std::memcpy(buffer.data() + (from - offset), it->second.data() + (from - it->first),
+                  static_cast<size_t>(to - from));
+    }
+    *got = n;
+    return kNoError;
+  }
+  uint64_t at = offset;
+  while (at < stop) {
+    uint64_t gap_end = it == p.extents.end() ? stop : std::min(stop, std::max(at, it->first));
+    if (at < gap_end) {
+      uint8_t* into = buffer.data() + (at - offset);
+      uint64_t host_end = std::min(gap_end, std::max(at, p.kept_base));
+      if (at < host_end) {
+        size_t host_got = 0;
+        if (int16_t code =
+                inner_.ReadAt(inner, at, {into, static_cast<size_t>(host_end - at)}, &host_got)) {
+          return code;
+        }
+        into += host_got;
+        at += host_got;
+      }
+      std::memset(into, 0, static_cast<size_t>(gap_end - at));
+      at = gap_end;
+      continue;
+    }
+    uint64_t extent_end = std::min<uint64_t>(it->first + it->second.size(), stop);
+    std::memcpy(buffer.data() + (at - offset), it->second.data() + (at - it->first),
+                static_cast<size_t>(extent_end - at));
+    at = extent_end;
+    ++it;
   }
   *got = n;
   return kNoError;
 }
 
+// Ranges are held in pieces that never reach over a boundary of this size
+// in the file, so a long run of writes never regrows and copies one large
+// buffer: pieces this small come from the heap, whose pages later units use
+// again, instead of being mapped and faulted in afresh.
+constexpr uint64_t kExtentPiece = 64 * 1024;
+
 void JournalPlatform::PutExtent(Pending& p, uint64_t offset, std::span<const uint8_t> data) {
-  if (data.empty()) return;
+  while (!data.empty()) {
+    uint64_t piece_start = offset - offset % kExtentPiece;
+    size_t n =
+        static_cast<size_t>(std::min<uint64_t>(data.size(), piece_start + kExtentPiece - offset));
+    PutInPiece(p, piece_start, offset, data.first(n));
+    offset += n;
+    data = data.subspan(n);
+  }
+}
+
+void JournalPlatform::PutInPiece(Pending& p, uint64_t piece_start, uint64_t offset,
+                                 std::span<const uint8_t> data) {
   uint64_t start = offset, end = offset + data.size();
   p.length = std::max(p.length, end);
   auto it = p.extents.upper_bound(start);
   if (it != p.extents.begin()) {
     auto before = std::prev(it);
-    if (before->first + before->second.size() >= start) it = before;
+    if (before->first >= piece_start && before->first + before->second.size() >= start) it = before;
   }
-  if (it == p.extents.end() || it->first > end) {
-    p.extents.emplace(start, std::string(reinterpret_cast<const char*>(data.data()), data.size()));
+  uint64_t piece_end = piece_start + kExtentPiece;
+  if (it == p.extents.end() || it->first > end || it->first >= piece_end) {
+    std::string bytes;
+    // A large write is likely followed by more right behind it: the piece
+    // gets its full size at once rather than growing by copies.
+    if (data.size() >= 4096) bytes.reserve(static_cast<size_t>(piece_end - start));
+    bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
+    p.extents.emplace(start, std::move(bytes));
+    p.held += data.size();
     return;
   }
   auto next = std::next(it);
-  if (it->first <= start && (next == p.extents.end() || next->first > end)) {
+  auto in_reach = [&](auto scan) {
+    return scan != p.extents.end() && scan->first <= end && scan->first < piece_end;
+  };
+  if (it->first <= start && !in_reach(next)) {
     // The usual case: a write within or right behind one range.
     std::string& bytes = it->second;
     size_t at = static_cast<size_t>(start - it->first);
-    if (at + data.size() > bytes.size()) bytes.resize(at + data.size());
+    if (at + data.size() > bytes.size()) {
+      p.held += at + data.size() - bytes.size();
+      bytes.resize(at + data.size());
+    }
     std::memcpy(bytes.data() + at, data.data(), data.size());
     return;
   }
   uint64_t merged_end = end;
   auto last = it;
-  for (auto scan = it; scan != p.extents.end() && scan->first <= end; ++scan) {
+  for (auto scan = it; in_reach(scan); ++scan) {
     merged_end = std::max<uint64_t>(merged_end, scan->first + scan->second.size());
+    p.held -= scan->second.size();
     last = scan;
   }
+  p.held += merged_end - std::min(start, it->first);
   if (it->first <= start) {
-    // Grows the first range in place: a long run of writes that each reach
-    // over a few small ranges (marks, then a compaction) costs no copy of it.
     std::string& bytes = it->second;
     bytes.resize(static_cast<size_t>(merged_end - it->first));
-    for (auto scan = std::next(it); scan != p.extents.end() && scan->first <= end; ++scan) {
+    for (auto scan = std::next(it);; ++scan) {
+      if (scan == std::next(last)) break;
       std::memcpy(bytes.data() + (scan->first - it->first), scan->second.data(),
                   scan->second.size());
-      if (scan == last) break;
     }
     std::memcpy(bytes.data() + (start - it->first), data.data(), data.size());
     p.extents.erase(std::next(it), std::next(last));
@@ -257,7 +332,16 @@ void JournalPlatform::PutExtent(Pending& p, uint64_t offset, std::span<const uin
   p.extents.emplace(start, std::move(merged));
 }
 
-void JournalPlatform::CutExtents(Pending& p, uint64_t size) {
+int16_t JournalPlatform::CutExtents(Pending& p, uint64_t size) {
+  if (p.spill) {
+    auto it = p.covered.lower_bound(size);
+    p.covered.erase(it, p.covered.end());
+    if (!p.covered.empty() && std::prev(p.covered.end())->second > size) {
+      std::prev(p.covered.end())->second = size;
+    }
+    // Bytes it held past the cut must read as zeros if the file grows again.
+    if (int16_t code = inner_.Truncate(p.spill->spill, size)) return code;
+  }
   auto it = p.extents.lower_bound(size);
   p.extents.erase(it, p.extents.end());
   if (!p.extents.empty()) {
@@ -266,8 +350,11 @@ void JournalPlatform::CutExtents(Pending& p, uint64_t size) {
       last->second.resize(static_cast<size_t>(size - last->first));
     }
   }
+  p.held = 0;
+  for (const auto& [offset, bytes] : p.extents) p.held += bytes.size();
   p.kept_base = std::min(p.kept_base, size);
   p.length = size;
+  return kNoError;
 }
 
 int16_t JournalPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
@@ -275,14 +362,7 @@ int16_t JournalPlatform::ReadAt(HostHandle handle, uint64_t offset, std::span<ui
   Handle* h = FindHandle(handle);
   if (h == nullptr) return inner_.ReadAt(handle, offset, buffer, got);
   *got = 0;
-  if (h->content) {
-    const std::string& bytes = *h->content;
-    if (offset < bytes.size()) {
-      *got = std::min<size_t>(buffer.size(), bytes.size() - offset);
-      std::memcpy(buffer.data(), bytes.data() + offset, *got);
-    }
-    return kNoError;
-  }
+  if (h->content) return ReadBody(*h->content, offset, buffer, got);
   const Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched)
     return inner_.ReadAt(handle, offset, buffer, got);
@@ -295,16 +375,12 @@ int16_t JournalPlatform::WriteAt(HostHandle handle, uint64_t offset,
   if (h == nullptr) return inner_.WriteAt(handle, offset, data);
   if (h->mode == OpenMode::kRead) return kAccessDenied;
   if (h->content) {
-    std::string& bytes = *h->content;
-    uint64_t at = h->mode == OpenMode::kAppend ? bytes.size() : offset;
-    if (at + data.size() > bytes.size()) bytes.resize(static_cast<size_t>(at + data.size()), '\0');
-    if (!data.empty()) std::memcpy(bytes.data() + at, data.data(), data.size());
-    return kNoError;
+    Body& body = *h->content;
+    return WriteBody(body, h->mode == OpenMode::kAppend ? body.size() : offset, data);
   }
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched) return kAccessDenied;
-  PutExtent(*p, h->mode == OpenMode::kAppend ? p->length : offset, data);
-  return kNoError;
+  return WritePatched(*p, h->mode == OpenMode::kAppend ? p->length : offset, data);
 }
 
 int16_t JournalPlatform::FileSize(HostHandle handle, uint64_t* size) {
@@ -324,16 +400,11 @@ int16_t JournalPlatform::Truncate(HostHandle handle, uint64_t size) {
   Handle* h = FindHandle(handle);
   if (h == nullptr) return inner_.Truncate(handle, size);
   if (h->mode == OpenMode::kRead) return kAccessDenied;
-  if (h->content) {
-    h->content->resize(static_cast<size_t>(size), '\0');
-    return kNoError;
-  }
+  if (h->content) return TruncateBody(*h->content, size);
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched) return kAccessDenied;
-  if (size < p->length)
-    CutExtents(*p, size);
-  else
-    p->length = size;
+  if (size < p->length) return CutExtents(*p, size);
+  p->length = size;
   return kNoError;
 }
 
@@ -352,10 +423,12 @@ int16_t JournalPlatform::Close(HostHandle handle) {
   if (!h.replacing) return kNoError;
   if (depth_ == 0) {
     // The unit ended while this was written: it goes in place on its own.
+    if (h.content->spill >= 0) return inner_.Close(std::exchange(h.content->spill, -1));
     HostHandle out = -1;
     if (int16_t code = inner_.Open(h.path, h.mode, &out)) return code;
-    int16_t code = inner_.WriteAt(
-        out, 0, {reinterpret_cast<const uint8_t*>(h.content->data()), h.content->size()});
+    const std::string& bytes = h.content->bytes;
+    int16_t code =
+        inner_.WriteAt(out, 0, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (code != kNoError) {
       inner_.Abandon(out);
       return code;
@@ -429,6 +502,9 @@ int16_t JournalPlatform::Rename(std::string_view from, std::string_view to) {
   Pending* target = Find(to_key);
   bool target_existed = target != nullptr && target->existed;
   if (source != nullptr && source->kind == Pending::kReplaced) {
+    // A spilled replacement is bound to its old name: it comes back first.
+    if (int16_t code = UnspillBody(*source->content)) return code;
+    source->content->path = to_path;
     Pending moved;
     moved.kind = Pending::kReplaced;
     moved.replace_mode = source->replace_mode;
@@ -496,8 +572,8 @@ int16_t JournalPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) 
     return kNoError;
   }
   if (p->kind == Pending::kMoved) return inner_.GetFileTime(p->moved_from, dos_time);
-  bool changed =
-      p->kind == Pending::kReplaced || !p->extents.empty() || p->length != p->base_length;
+  bool changed = p->kind == Pending::kReplaced || !p->extents.empty() || p->spill ||
+                 p->length != p->base_length;
   if (!changed) return inner_.GetFileTime(absolute, dos_time);
   *dos_time = NowAsDosTime(inner_);
   return kNoError;

@@ -37,6 +37,7 @@ struct UndoStep {
     kCreated = 'N',  // path did not exist before the unit
     kMoved = 'M',    // path (from) was renamed to other (to)
     kTime = 'T',     // path had the file time old_time
+    kSweep = 'S',    // the host's replacement files left in directory path are erased
   };
   Kind kind = kPatch;
   std::string path;
@@ -65,6 +66,9 @@ struct Recovery {
   int16_t code = kNoError;
 };
 
+// "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
+std::string JournalDirOf(const std::string& path);
+
 class JournalPlatform : public Platform {
  public:
   explicit JournalPlatform(Platform& inner) : inner_(inner) {}
@@ -84,7 +88,12 @@ class JournalPlatform : public Platform {
   bool CommitUnit(std::string* failed_path, int16_t* code);
   // Forgets the unit's changes: nothing of them reaches the drive.
   void AbandonUnit();
+  // Erases the journal file, kept empty between the units of a run, at its end.
+  void FinishUnits();
   bool in_unit() const { return depth_ > 0; }
+  // Past this many bytes a replacement, or a large file rewritten over half
+  // its length, goes to the drive as it is written (tests make it small).
+  void set_spill_threshold(uint64_t bytes) { spill_at_ = bytes; }
 
   // --- Platform ---
   int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;
@@ -118,6 +127,24 @@ class JournalPlatform : public Platform {
   void ConsoleFlush() override { inner_.ConsoleFlush(); }
 
  private:
+  // The bytes of a replacement: in memory, or once spilled in the host's own
+  // replacement file for path, which the commit puts in place.
+  struct Body {
+    Body(Platform* host, std::string path, OpenMode mode)
+        : host(host), path(std::move(path)), mode(mode) {}
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+    ~Body() {
+      if (spill >= 0) host->Abandon(spill);
+    }
+    uint64_t size() const { return spill < 0 ? bytes.size() : spill_size; }
+    Platform* host;
+    std::string path;
+    OpenMode mode;
+    std::string bytes;
+    HostHandle spill = -1;
+    uint64_t spill_size = 0;
+  };
   // A file as the unit left it so far.
   struct Pending {
     enum Kind { kPatched, kReplaced, kErased, kMoved };
@@ -126,12 +153,17 @@ class JournalPlatform : public Platform {
     bool existed = false;     // a file stood at path before the unit
     bool moved_away = false;  // kErased: renamed by the unit, not erased
     // kPatched: the file's new length and the new bytes of changed ranges,
-    // which never overlap or touch.
+    // which never overlap, nor touch inside one piece (journal.cpp).
     uint64_t base_length = 0, length = 0;
     uint64_t kept_base = 0;  // host bytes still seen: a truncation hides the rest
     bool whole = false;      // goes in as a new file beside the old one, not in place
     std::map<uint64_t, std::string> extents{};
-    std::shared_ptr<std::string> content{};      // kReplaced
+    uint64_t held = 0;  // bytes in extents
+    // kPatched, spilled: the whole new file goes in from spill, which holds
+    // the covered ranges (start -> end) and nothing else; extents are empty.
+    std::shared_ptr<Body> spill{};
+    std::map<uint64_t, uint64_t> covered{};
+    std::shared_ptr<Body> content{};             // kReplaced
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
     std::string moved_from{};                    // kMoved: the file it was
     std::optional<uint32_t> time{};              // a file time set by the unit
@@ -142,8 +174,8 @@ class JournalPlatform : public Platform {
     std::string key;
     OpenMode mode = OpenMode::kRead;
     HostHandle inner = -1;
-    std::shared_ptr<std::string> content;  // without a host file
-    bool replacing = false;                // becomes the file at Close
+    std::shared_ptr<Body> content;  // without a host file
+    bool replacing = false;         // becomes the file at Close
     std::string path;
   };
 
@@ -156,14 +188,37 @@ class JournalPlatform : public Platform {
   int16_t ReadOverlay(const Pending& pending, HostHandle inner, uint64_t offset,
                       std::span<uint8_t> buffer, size_t* got);
   static void PutExtent(Pending& pending, uint64_t offset, std::span<const uint8_t> data);
-  static void CutExtents(Pending& pending, uint64_t size);
+  static void PutInPiece(Pending& pending, uint64_t piece_start, uint64_t offset,
+                         std::span<const uint8_t> data);
+  int16_t CutExtents(Pending& pending, uint64_t size);
+
+  // Bodies and spilling (journal_spill.cpp).
+  int16_t ReadBody(const Body& body, uint64_t offset, std::span<uint8_t> buffer, size_t* got);
+  int16_t WriteBody(Body& body, uint64_t offset, std::span<const uint8_t> data);
+  int16_t TruncateBody(Body& body, uint64_t size);
+  int16_t SpillBody(Body& body);
+  int16_t UnspillBody(Body& body);
+  int16_t WritePatched(Pending& pending, uint64_t offset, std::span<const uint8_t> data);
+  int16_t SpillPatched(Pending& pending);
+  int16_t ReadSpilled(const Pending& pending, HostHandle inner, uint64_t offset,
+                      std::span<uint8_t> buffer, size_t* got);
+  int16_t FillSpilled(Pending& pending);
+  // Says in the journal, before a spilled file is made, where to look for
+  // it should the run stop.
+  int16_t NoteSpill(const std::string& path);
+  std::vector<UndoStep> SweepSteps() const;
+  void Sweep(const std::string& dir);
   HostHandle NewVirtual(Handle handle);
   Handle* FindHandle(HostHandle handle);
   void EndUnit();
 
   // Commit and undo (journal_commit.cpp).
   int16_t WriteJournal(const JournalRecord& record);
-  int16_t Apply(const Pending& pending, const JournalRecord& record, std::string* failed_path);
+  int16_t MarkJournalCommitted();
+  void ClearJournal();
+  void UndoFailedCommit(const JournalRecord& record);
+
+  int16_t Apply(Pending& pending, const JournalRecord& record, std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
   void DropBackups(const JournalRecord& record);
@@ -173,6 +228,9 @@ class JournalPlatform : public Platform {
 
   Platform& inner_;
   std::string journal_path_;
+  HostHandle journal_file_ = -1;  // open while a commit is in hand
+  bool journal_made_ = false;     // the file stands, made and named by this run
+  bool journal_stuck_ = false;    // holds an undo that failed: kept for the next run
   int depth_ = 0;
   std::string unit_name_;
   std::map<std::string, Pending> pending_;
@@ -182,6 +240,9 @@ class JournalPlatform : public Platform {
   std::vector<std::string> exclusive_;     // keys of files made by CreateExclusive
   std::vector<std::string> erase_at_end_;  // their paths, erased when the unit ends
   int backups_made_ = 0;
+  uint64_t spill_at_ = 1024 * 1024;
+  // Directories of the unit's spilled files and replacements: swept on undo.
+  std::vector<std::string> sweep_dirs_;
 };
 
 }  // namespace quorvane

@@ -2,8 +2,10 @@
 // file format (described in the README).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/journal.h"
 
@@ -11,10 +13,15 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::string_view kMagic = "QVJ1";
+constexpr std::string_view kMagic = "QVJ2";
+// The byte after the magic says U or C; the checksum leaves it out, so that
+// marking a journal committed is one byte written in place.
+constexpr size_t kStateOffset = 4;
 constexpr std::string_view kEndMark = "END!";
 // Changed ranges closer than this are read for the journal in one piece.
 constexpr uint64_t kJoinGap = 16 * 1024;
+// ... up to this much in one read, into a buffer used for every read.
+constexpr uint64_t kJoinLimit = 1024 * 1024;
 // Unchanged bytes between two changed ones that end a kept piece.
 constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
@@ -25,16 +32,38 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 }
 
 // "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
-std::string DirOf(const std::string& path) {
-  size_t pos = path.rfind('\\');
-  if (pos == std::string::npos) return path;
-  return path.substr(0, pos <= 2 ? pos + 1 : pos);
+std::string DirOf(const std::string& path) { return JournalDirOf(path); }
+
+// FNV-1a over 64-bit little-endian words (the last few bytes one by one),
+// with the state byte taken as 0.
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037u;
+  auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211u; };
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint8_t word[8];
+    std::memcpy(word, bytes.data() + at, 8);
+    if (at == 0) word[kStateOffset] = 0;
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | word[i];
+    mix(value);
+  }
+  for (; at < bytes.size(); ++at) mix(static_cast<uint8_t>(bytes[at]));
+  return hash;
 }
 
-uint32_t Checksum(std::string_view bytes) {  // FNV-1a
-  uint32_t hash = 2166136261u;
-  for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-  return hash;
+// How many bytes from the start the two agree on; 64, then eight at a time.
+uint64_t SameBytes(const char* a, const char* b, uint64_t size) {
+  uint64_t at = 0;
+  while (at + 64 <= size && std::memcmp(a + at, b + at, 64) == 0) at += 64;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) break;
+  }
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
 }
 
 void PutU8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
@@ -77,6 +106,12 @@ struct Reader {
 
 }  // namespace
 
+std::string JournalDirOf(const std::string& path) {
+  size_t pos = path.rfind('\\');
+  if (pos == std::string::npos) return path;
+  return path.substr(0, pos <= 2 ? pos + 1 : pos);
+}
+
 std::string EncodeJournal(const JournalRecord& record) {
   size_t size = 64 + record.unit.size();
   for (const UndoStep& step : record.steps) {
@@ -102,17 +137,17 @@ std::string EncodeJournal(const JournalRecord& record) {
     }
   }
   out.append(kEndMark);
-  PutU32(&out, Checksum(out));
+  PutU64(&out, Checksum(out));
   return out;
 }
 
 bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   *record = JournalRecord{};
-  if (bytes.size() < kMagic.size() + kEndMark.size() + 4 || !bytes.starts_with(kMagic))
+  if (bytes.size() < kMagic.size() + 1 + kEndMark.size() + 8 || !bytes.starts_with(kMagic))
     return false;
-  std::string_view body = bytes.substr(0, bytes.size() - 4);
-  Reader sum{bytes, bytes.size() - 4};
-  if (!body.ends_with(kEndMark) || sum.Number(4) != Checksum(body)) return false;
+  std::string_view body = bytes.substr(0, bytes.size() - 8);
+  Reader sum{bytes, bytes.size() - 8};
+  if (!body.ends_with(kEndMark) || sum.Number(8) != Checksum(body)) return false;
   Reader in{body.substr(0, body.size() - kEndMark.size()), kMagic.size()};
   uint64_t state = in.Number(1);
   if (state != 'C' && state != 'U') return false;
@@ -136,26 +171,68 @@ bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   return in.ok && in.at == in.bytes.size();
 }
 
-// The journal goes to the drive whole or not at all: written, synced and
-// renamed into place by the host's replacing of a file.
+// The journal file is made once per run and left empty between units, so
+// that its name is synced once; FinishUnits erases it. It is written in
+// place: a crash while it is written leaves a journal that does not decode,
+// and as no file changes before it is synced, such a journal undoes nothing.
 int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
+  if (journal_stuck_) return kAccessDenied;  // it still holds an undo that failed
   std::string bytes = EncodeJournal(record);
-  HostHandle out = -1;
-  if (int16_t code = inner_.Open(journal_path_, OpenMode::kReplace, &out)) return code;
-  int16_t code = inner_.WriteAt(out, 0, Bytes(bytes));
-  if (code != kNoError) {
-    inner_.Abandon(out);
-    return code;
+  OpenMode mode = journal_made_ ? OpenMode::kReadWrite : OpenMode::kScratch;
+  if (journal_file_ < 0) {
+    if (int16_t code = inner_.Open(journal_path_, mode, &journal_file_)) {
+      journal_file_ = -1;
+      return code;
+    }
   }
-  if (int16_t closed = inner_.Close(out)) return closed;
-  // Its name too must be on the disk before any file changes.
-  return inner_.SyncDir(DirOf(journal_path_));
+  if (!journal_made_) {
+    journal_made_ = true;
+    if (int16_t code = inner_.SyncDir(DirOf(journal_path_))) return code;
+  }
+  if (int16_t code = inner_.WriteAt(journal_file_, 0, Bytes(bytes))) return code;
+  return inner_.Sync(journal_file_);
+}
+
+int16_t JournalPlatform::MarkJournalCommitted() {
+  if (int16_t code = inner_.WriteAt(journal_file_, kStateOffset, Bytes("C"))) return code;
+  return inner_.Sync(journal_file_);
+}
+
+// Empty again before the next unit changes files that this one would undo.
+void JournalPlatform::ClearJournal() {
+  if (journal_file_ < 0) return;
+  if (inner_.Truncate(journal_file_, 0) != kNoError || inner_.Sync(journal_file_) != kNoError) {
+    journal_stuck_ = true;
+  }
+  inner_.Close(journal_file_);
+  journal_file_ = -1;
+}
+
+// After a failed commit: the journal is cleared when the undoing worked, and
+// otherwise kept for the next run, refusing further units.
+void JournalPlatform::UndoFailedCommit(const JournalRecord& record) {
+  std::string ignored;
+  if (Undo(record.steps, &ignored) == kNoError) {
+    ClearJournal();
+    return;
+  }
+  journal_stuck_ = true;
+  if (journal_file_ >= 0) inner_.Close(journal_file_);
+  journal_file_ = -1;
+}
+
+void JournalPlatform::FinishUnits() {
+  if (journal_made_ && !journal_stuck_ && journal_file_ < 0) inner_.Erase(journal_path_);
+  journal_made_ = false;
 }
 
 int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
   std::vector<std::string> dirs;
   for (const UndoStep& step : record.steps) {
-    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime) continue;
+    if (step.kind == UndoStep::kPatch || step.kind == UndoStep::kTime ||
+        step.kind == UndoStep::kSweep) {
+      continue;
+    }
     for (const std::string* path : {&step.path, &step.other}) {
       if (path->empty()) continue;
       std::string dir = DirOf(*path);
@@ -178,8 +255,7 @@ std::string JournalPlatform::BackupName(const std::string& absolute) {
   }
 }
 
-int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
-                               std::string* failed_path) {
+int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::string* failed_path) {
   *failed_path = p.path;
   if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
   std::string backup;
@@ -191,15 +267,25 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
   // A replacement is opened while the old file still stands, so that it
   // takes the old one's mode and owner; the old one goes aside just before
   // the new one takes its name.
+  // A spilled one was opened so when it was spilled, and is written already.
   HostHandle replacement = -1;
-  if (p.kind == Pending::kReplaced) {
+  if (p.kind == Pending::kReplaced && p.content->spill >= 0) {
+    replacement = std::exchange(p.content->spill, -1);
+  } else if (p.kind == Pending::kReplaced) {
     if (int16_t code = inner_.Open(p.path, p.replace_mode, &replacement)) return code;
-    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(*p.content))) {
+    if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(p.content->bytes))) {
       inner_.Abandon(replacement);
       return code;
     }
   }
-  if (p.whole) {
+  if (p.spill) {
+    int16_t code = FillSpilled(p);
+    replacement = std::exchange(p.spill->spill, -1);
+    if (code != kNoError) {
+      inner_.Abandon(replacement);
+      return code;
+    }
+  } else if (p.whole) {
     // The old bytes and the unit's, read through in pieces into the new file.
     HostHandle old_file = -1;
     if (int16_t code = inner_.Open(p.path, OpenMode::kRead, &old_file)) return code;
@@ -234,7 +320,7 @@ int16_t JournalPlatform::Apply(const Pending& p, const JournalRecord& record,
     for (const auto& [offset, bytes] : p.extents) {
       if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
     }
-    if (code == kNoError) code = inner_.Truncate(file, p.length);
+    if (code == kNoError && p.length != p.kept_base) code = inner_.Truncate(file, p.length);
     if (code == kNoError) code = inner_.Sync(file);
     if (code != kNoError) {
       inner_.Abandon(file);
@@ -275,15 +361,27 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // one: that writes it once, where keeping its old bytes would write twice.
   for (const std::string& key : order_) {
     Pending& p = pending_.at(key);
+    if (p.kind == Pending::kPatched && p.spill) p.whole = true;
     if (p.kind != Pending::kPatched || p.base_length < kWholeFileAt) continue;
     uint64_t changed = p.base_length - std::min(p.kept_base, p.base_length);
     for (const auto& [offset, bytes] : p.extents) changed += bytes.size();
     if (changed * 2 < p.base_length) continue;
     p.whole = true;
   }
-  // What undoing needs, gathered before anything changes.
-  JournalRecord record{false, unit_name_, {}};
+  // What undoing needs, gathered before anything changes. The directories
+  // where the host writes replacements are swept last, so that a commit cut
+  // short leaves none of its replacement files behind.
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    if (p.kind != Pending::kReplaced && !p.whole) continue;
+    std::string dir = DirOf(p.path);
+    if (std::find(sweep_dirs_.begin(), sweep_dirs_.end(), dir) == sweep_dirs_.end()) {
+      sweep_dirs_.push_back(dir);
+    }
+  }
+  JournalRecord record{false, unit_name_, SweepSteps()};
   bool backups = false;
+  std::vector<uint8_t> read_buffer;
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
     if (p.kind == Pending::kErased && p.moved_away) continue;
@@ -305,16 +403,17 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       for (size_t i = 0; failed == kNoError && i < ranges.size();) {
         uint64_t start = ranges[i].first, end = std::min(ranges[i].second, p.base_length);
         size_t j = i + 1;
-        while (j < ranges.size() && ranges[j].first <= end + kJoinGap) {
+        while (j < ranges.size() && ranges[j].first <= end + kJoinGap &&
+               std::min(ranges[j].second, p.base_length) <= start + kJoinLimit) {
           end = std::max(end, std::min(ranges[j].second, p.base_length));
           ++j;
         }
         if (start < end) {
-          std::string span(static_cast<size_t>(end - start), '\0');
+          size_t need = static_cast<size_t>(end - start);
+          if (read_buffer.size() < need) read_buffer.resize(need);
           size_t got = 0;
-          failed = inner_.ReadAt(file, start,
-                                 {reinterpret_cast<uint8_t*>(span.data()), span.size()}, &got);
-          span.resize(got);
+          failed = inner_.ReadAt(file, start, std::span(read_buffer.data(), need), &got);
+          std::string_view span(reinterpret_cast<const char*>(read_buffer.data()), got);
           for (size_t r = i; r < j; ++r) {
             uint64_t from = ranges[r].first, to = std::min(ranges[r].second, p.base_length);
             if (from >= to || from - start >= span.size()) continue;
@@ -331,7 +430,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
             const std::string& now = extent->second;
             uint64_t at = from;
             while (at < to) {
-              while (at < to && span[at - start] == now[at - from]) ++at;
+              at += SameBytes(span.data() + (at - start), now.data() + (at - from), to - at);
               if (at == to) break;
               uint64_t run_end = at, same = 0;
               while (run_end < to && same < kSameRun) {
@@ -369,8 +468,10 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     }
   }
   if (int16_t failed = WriteJournal(record)) {
+    // Nothing changed yet; a journal half written undoes nothing.
     *failed_path = journal_path_;
     *code = failed;
+    ClearJournal();
     EndUnit();
     return false;
   }
@@ -379,8 +480,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     if (int16_t failed = Apply(pending_.at(key), record, &path)) {
       *failed_path = path;
       *code = failed;
-      std::string ignored;
-      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      UndoFailedCommit(record);
       EndUnit();
       return false;
     }
@@ -389,28 +489,23 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   if (int16_t failed = SyncDirs(record)) {
     *failed_path = journal_path_;
     *code = failed;
-    std::string ignored;
-    if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+    UndoFailedCommit(record);
     EndUnit();
     return false;
   }
-  // The commit point: the journal says it is done, or is gone.
+  // The commit point: the journal says it is done, or is empty.
   if (backups) {
-    record.committed = true;
-    if (int16_t failed = WriteJournal(record)) {
-      // The old journal still stands: the unit is taken back whole.
+    if (int16_t failed = MarkJournalCommitted()) {
+      // The journal still says undo: the unit is taken back whole.
       *failed_path = journal_path_;
       *code = failed;
-      record.committed = false;
-      std::string ignored;
-      if (Undo(record.steps, &ignored) == kNoError) inner_.Erase(journal_path_);
+      UndoFailedCommit(record);
       EndUnit();
       return false;
     }
     DropBackups(record);
   }
-  // Gone for good before the next unit changes files that it would undo.
-  if (inner_.Erase(journal_path_) == kNoError) inner_.SyncDir(DirOf(journal_path_));
+  ClearJournal();
   EndUnit();
   return true;
 }
@@ -454,6 +549,9 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
       case UndoStep::kTime:
         if (InnerExists(step.path)) code = inner_.SetFileTime(step.path, step.old_time);
         break;
+      case UndoStep::kSweep:
+        Sweep(step.path);
+        break;
     }
     if (code != kNoError) return code;
   }
@@ -477,17 +575,24 @@ Recovery JournalPlatform::Recover() {
   }
   inner_.Close(file);
   JournalRecord record;
-  if (code != kNoError || !DecodeJournal(bytes, &record)) {
+  if (code != kNoError) {
     recovery.result = RecoveryResult::kFailed;
     recovery.failed_path = journal_path_;
-    recovery.code = code != kNoError ? code : int16_t{kReadPastEnd};
+    recovery.code = code;
     return recovery;
   }
-  recovery.unit = record.unit;
-  if (record.committed) {
+  if (bytes.empty()) {
+    // Left between two units by a run that was stopped: nothing to undo.
+  } else if (!DecodeJournal(bytes, &record)) {
+    // Stopped while the journal was written: no file had changed yet.
+    recovery.unit = "an unfinished commit";
+    recovery.result = RecoveryResult::kRolledBack;
+  } else if (record.committed) {
+    recovery.unit = record.unit;
     DropBackups(record);
     recovery.result = RecoveryResult::kFinished;
   } else {
+    recovery.unit = record.unit;
     recovery.code = Undo(record.steps, &recovery.failed_path);
     if (recovery.code != kNoError) {
       recovery.result = RecoveryResult::kFailed;

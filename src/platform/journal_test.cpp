@@ -76,6 +76,9 @@ void MixedUnit(Platform& platform) {
   std::string failed;
   int16_t code = 0;
   dos.CommitUnit(&failed, &code);
+  // Kept, empty, for the run's next unit.
+  EXPECT_EQ(ReadAll(dos, "QUORVANE.JNL"), "");
+  dos.FinishUnits();
 }
 
 TEST(JournalTest, MixedUnitCommitsWhole) {
@@ -100,6 +103,95 @@ TEST(JournalTest, MixedUnitCrashAtEveryStep) {
   for (bool torn : {false, true}) {
     EXPECT_GT(CheckEveryStep(CrashSteps{MakeDrive, MixedUnit, {}, ""}, torn), 10);
   }
+}
+
+// Large files of a unit go to the drive as they are written, past a
+// threshold made small here: a replacement made anew and one of an old file,
+// and a file rewritten over most of its length, cut and grown again.
+void MakeLargeDrive(MemoryPlatform& memory) {
+  memory.PutFile("C:\\BIG.BIN", std::string(600, 'o') + "keep");
+  memory.PutFile("C:\\OLD.TXT", std::string(300, 'x'));
+  memory.PutDir("C:\\OUT");
+}
+
+// What the unit read back of BIG.BIN before its commit, and how many files
+// it held open on the drive then.
+std::string big_seen_in_unit;
+size_t open_before_commit = 0;
+
+void SpillingUnitWith(Platform& platform, uint64_t spill_at) {
+  Dos dos(platform);
+  dos.SetSpillThreshold(spill_at);
+  dos.BeginUnit("spilling unit");
+  std::string line(70, 'n');
+  TextFile text;
+  dos.CreateText(text, "OUT\\NEW.PKT");
+  for (int i = 0; i < 5; ++i) dos.WriteLine(text, line);
+  dos.Close(text);
+  dos.CreateText(text, "OLD.TXT");
+  for (int i = 0; i < 3; ++i) dos.WriteLine(text, line);
+  dos.Close(text);
+  RecordFile big;
+  dos.OpenRecords(big, "BIG.BIN", 1, OpenMode::kReadWrite);
+  dos.WriteBlock(big, Bytes(std::string(350, 'a')));
+  dos.Seek(big, 500);
+  dos.Truncate(big);
+  dos.WriteBlock(big, Bytes("end"));
+  dos.Close(big);
+  big_seen_in_unit = ReadAll(dos, "BIG.BIN");
+  if (auto* memory = dynamic_cast<MemoryPlatform*>(&platform)) {
+    open_before_commit = memory->OpenHandles();
+  }
+  std::string failed;
+  int16_t code = 0;
+  EXPECT_TRUE(dos.CommitUnit(&failed, &code)) << failed;
+  dos.FinishUnits();
+}
+
+void SpillingUnit(Platform& platform) { SpillingUnitWith(platform, 100); }
+
+// Spilled or held in memory, the unit leaves the same files, and reads them
+// back the same before its commit.
+TEST(JournalTest, SpilledFilesCommitAsHeldOnes) {
+  MemoryPlatform held, spilled;
+  MakeLargeDrive(held);
+  MakeLargeDrive(spilled);
+  SpillingUnitWith(held, uint64_t{1} << 30);
+  std::string held_seen = big_seen_in_unit;
+  EXPECT_EQ(open_before_commit, 0u);
+  SpillingUnitWith(spilled, 100);
+  EXPECT_EQ(open_before_commit, 4u) << "the three large files went to the drive as written, "
+                                       "behind the journal that names them";
+  EXPECT_EQ(big_seen_in_unit, held_seen);
+  EXPECT_EQ(spilled.Contents("C:\\BIG.BIN"), std::string(350, 'a') + std::string(150, 'o') + "end");
+  EXPECT_EQ(spilled.Contents("C:\\BIG.BIN"), big_seen_in_unit);
+  EXPECT_EQ(StateOf(spilled), StateOf(held));
+  EXPECT_EQ(spilled.Contents("C:\\OLD.TXT").size(), 3 * 72u);
+  EXPECT_EQ(spilled.Files().size(), 3u) << "no backup or journal left";
+  EXPECT_EQ(spilled.OpenHandles(), 0u);
+}
+
+TEST(JournalTest, SpillingUnitCrashAtEveryStep) {
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, SpillingUnit, {}, ""}, torn), 10);
+  }
+}
+
+TEST(JournalTest, AbandonedSpillLeavesNothing) {
+  MemoryPlatform memory;
+  MakeLargeDrive(memory);
+  auto before = StateOf(memory);
+  {
+    Dos dos(memory);
+    dos.SetSpillThreshold(100);
+    dos.BeginUnit("given up");
+    WriteWhole(dos, "OUT\\NEW.PKT", std::string(500, 'n'));
+    Patch(dos, "BIG.BIN", 0, std::string(400, 'a'));
+    dos.AbandonUnit();
+    EXPECT_EQ(memory.OpenHandles(), 0u);
+    dos.FinishUnits();
+  }
+  EXPECT_EQ(StateOf(memory), before);
 }
 
 // A crash while the next run puts the unit back: the run after that still
@@ -185,7 +277,7 @@ TEST(JournalTest, FailedCommitPutsEverythingBack) {
     const char* named;
   };
   for (const Case& c : {Case{"WriteAt", 2, "C:\\DATA.BIN"}, Case{"Rename", 1, "C:\\LIST.TXT"},
-                        Case{"Close", 4, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
+                        Case{"Close", 3, "C:\\LIST.TXT"}, Case{"WriteAt", 1, "C:\\QUORVANE.JNL"},
                         Case{"WriteAt", 5, "C:\\QUORVANE.JNL"}}) {
     MemoryPlatform memory;
     MakeDrive(memory);
@@ -220,7 +312,7 @@ TEST(JournalTest, ReadOnlyFileRefusesTheUnitAtOnce) {
   dos.AbandonUnit();
 }
 
-TEST(JournalTest, JournalRoundTripsAndADamagedOneIsRefused) {
+TEST(JournalTest, JournalRoundTripsAndOneCutShortUndoesNothing) {
   JournalRecord record{false, "unit", {}};
   record.steps.push_back(UndoStep{UndoStep::kPatch, "C:\\A", "", 77, 0, {{5, "old"}, {90, ""}}});
   record.steps.push_back(UndoStep{UndoStep::kBackup, "C:\\B", "C:\\QV000001.BAK", 0, 0, {}});
@@ -241,13 +333,24 @@ TEST(JournalTest, JournalRoundTripsAndADamagedOneIsRefused) {
   flipped[12] ^= 1;
   EXPECT_FALSE(DecodeJournal(flipped, &back));
 
-  MemoryPlatform memory;
-  memory.PutFile("C:\\QUORVANE.JNL", flipped);
-  Dos dos(memory);
-  Recovery recovery = dos.RecoverUnit();
-  EXPECT_EQ(recovery.result, RecoveryResult::kFailed);
-  EXPECT_EQ(recovery.failed_path, "C:\\QUORVANE.JNL");
-  EXPECT_TRUE(memory.Exists("C:\\QUORVANE.JNL")) << "kept for the operator";
+  // Marking it committed changes one byte, which the checksum leaves out.
+  std::string committed = bytes;
+  committed[4] = 'C';
+  ASSERT_TRUE(DecodeJournal(committed, &back));
+  EXPECT_TRUE(back.committed);
+
+  // A journal that does not decode was cut short while it was written, before
+  // any file changed: it goes, and the files stay as they are.
+  for (const std::string& left : {flipped, bytes.substr(0, bytes.size() / 2), std::string()}) {
+    MemoryPlatform memory;
+    memory.PutFile("C:\\A", "after");
+    memory.PutFile("C:\\QUORVANE.JNL", left);
+    Dos dos(memory);
+    Recovery recovery = dos.RecoverUnit();
+    EXPECT_EQ(recovery.result, left.empty() ? RecoveryResult::kNone : RecoveryResult::kRolledBack);
+    EXPECT_FALSE(memory.Exists("C:\\QUORVANE.JNL"));
+    EXPECT_EQ(memory.Contents("C:\\A"), "after");
+  }
 }
 
 }  // namespace

@@ -170,6 +170,22 @@ struct MemoryPlatform::Impl {
 
 MemoryPlatform::MemoryPlatform() : impl_(std::make_unique<Impl>()) { impl_->AddDrive('C'); }
 
+MemoryPlatform::MemoryPlatform(const MemoryPlatform& other)
+    : Platform(),
+      impl_(std::make_unique<Impl>(*other.impl_)),
+      clock_(other.clock_),
+      free_memory_(other.free_memory_),
+      console_(other.console_),
+      log_(other.log_),
+      ticks_(other.ticks_),
+      tick_reads_(other.tick_reads_) {
+  if (!impl_->handles.empty()) throw std::logic_error("a drive with open handles is not copied");
+  // The nodes' data is shared with handles, never between drives.
+  for (auto& [key, node] : impl_->nodes) {
+    if (node.data) node.data = std::make_shared<Impl::Data>(*node.data);
+  }
+}
+
 MemoryPlatform::~MemoryPlatform() = default;
 
 uint32_t MemoryPlatform::ClockTime() const {

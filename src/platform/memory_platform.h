@@ -26,6 +26,11 @@ class MemoryPlatform : public Platform {
  public:
   // Starts with the drive C: holding the empty directory C:\ as current.
   MemoryPlatform();
+  // A drive of its own holding what the other holds (files, directories,
+  // clock, current directories, console and log), so that many runs can
+  // start from one set-up. The other may have no handle open.
+  MemoryPlatform(const MemoryPlatform& other);
+  MemoryPlatform& operator=(const MemoryPlatform&) = delete;
   ~MemoryPlatform() override;
 
   // --- set-up and inspection for tests ---

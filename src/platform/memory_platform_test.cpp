@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -423,6 +424,32 @@ TEST_F(MemoryPlatformTest, TimerTicksAdvanceSlowlyAndSurely) {
   }
   EXPECT_GE(changes, 10);
   EXPECT_LT(changes, 100) << "a loop waiting for the next tick must see a repeat";
+}
+
+TEST_F(MemoryPlatformTest, ACopyIsADriveOfItsOwn) {
+  fs_.PutFile("C:\\BBS\\A.TXT", "base", 0x1234);
+  fs_.PutDir("D:\\EMPTY");
+  ASSERT_EQ(fs_.ChangeDir("C:\\BBS"), kNoError);
+  fs_.ClearLog();
+  MemoryPlatform copy(fs_);
+  EXPECT_EQ(copy.CurrentDir(), "C:\\BBS");
+  EXPECT_TRUE(copy.Exists("D:\\EMPTY"));
+  uint32_t time = 0;
+  ASSERT_EQ(copy.GetFileTime("A.TXT", &time), kNoError);
+  EXPECT_EQ(time, 0x1234u);
+  // A write in either leaves the other as it was.
+  HostHandle h;
+  ASSERT_EQ(copy.Open("A.TXT", OpenMode::kReadWrite, &h), kNoError);
+  ASSERT_EQ(copy.WriteAt(h, 0, Bytes("COPY")), kNoError);
+  ASSERT_EQ(copy.Close(h), kNoError);
+  fs_.PutFile("C:\\BBS\\B.TXT", "only here");
+  EXPECT_EQ(copy.Contents("C:\\BBS\\A.TXT"), "COPY");
+  EXPECT_EQ(fs_.Contents("C:\\BBS\\A.TXT"), "base");
+  EXPECT_FALSE(copy.Exists("C:\\BBS\\B.TXT"));
+  // Handles belong to their drive: one open handle makes the drive uncopyable.
+  ASSERT_EQ(fs_.Open("A.TXT", OpenMode::kRead, &h), kNoError);
+  EXPECT_THROW(MemoryPlatform{fs_}, std::logic_error);
+  EXPECT_EQ(fs_.Close(h), kNoError);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ enum class OpenMode {
 
 using HostHandle = int;
 
+// How the host names the file a replacement is written to until it takes the
+// old one's name: hidden, beside it.
+inline constexpr std::string_view kReplacementPrefix = ".quorvane-";
+
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -124,7 +124,11 @@ void ForwardFile(RunContext& run, ForwardRun* state, std::string_view node_text,
                 OutboundFile(run, node.Net, node.Node, node.Extension), path);
   if (run.settings.FORWARDMSG.empty()) return;
   std::unique_ptr<NetmailMessage> notice = BuildForwardNotice(run, state, node, BareName(path));
-  WriteNetmail(run, NextNetmailName(run, run.settings.MATRIX), *notice);
+  const std::string& matrix = run.settings.MATRIX;
+  std::string name =
+      state->NoticeNumbered ? FollowingNetmailName(run, matrix) : NextNetmailName(run, matrix);
+  state->NoticeNumbered = true;
+  WriteNetmail(run, name, *notice);
   DropIoError(run, "a notice that could not be written is not reported");
 }
 

@@ -29,6 +29,8 @@ struct ForwardRun {
   OutboundQueue Queue;
   // The notice template's lines, read at the first notice of the run.
   std::optional<std::vector<std::string>> TemplateLines;
+  // A notice has been numbered: the later ones follow it in one count.
+  bool NoticeNumbered = false;
 };
 
 // A FORWARD node text taken apart: 2/5C is net 2, node 5, crash.

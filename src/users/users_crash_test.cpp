@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/testing/crash_steps.h"
 #include "users/purge.h"
@@ -55,6 +57,62 @@ void RunUsers(Platform& platform) {
   run.settings.PURGEUSER = true;
   run.bbs_config.LastReadInUse = 1;
   RunUserJobs(run, true, true);
+  dos.FinishUnits();
+}
+
+// Every tenth caller silent: the marking sets a field here and there, then
+// the purge rewrites nearly all of the file.
+void MakeMarkingDrive(MemoryPlatform& memory) {
+  std::string users, lastread;
+  for (int i = 0; i < 2000; ++i) {
+    FixtureUser u{"Caller " + std::to_string(i), i % 10 == 3 ? "01-01-89" : "11-30-89", 30, 0};
+    users += UserBytes(u, i + 1);
+    lastread += LastReadBytes(i + 1);
+  }
+  memory.PutFile("C:\\USERS.BBS", users);
+  memory.PutFile("C:\\LASTREAD.BBS", lastread);
+}
+
+// Held in memory or spilled to the drive as written, the unit's files come
+// out the same.
+TEST(UsersCrashTest, SpilledPurgeEqualsHeldPurge) {
+  std::vector<std::map<std::string, std::string>> results;
+  for (uint64_t spill_at : {uint64_t{1} << 30, uint64_t{16384}, uint64_t{1000}}) {
+    MemoryPlatform memory;
+    MakeMarkingDrive(memory);
+    {
+      Dos dos(memory);
+      dos.SetSpillThreshold(spill_at);
+      RunContext run(dos);
+      run.run_date = {1989, 12, 4, 1};
+      run.settings.MarkUserRules = {{90, 32767, -1, ""}};
+      run.settings.PURGEUSER = true;
+      run.bbs_config.LastReadInUse = 1;
+      RunUserJobs(run, true, true);
+      dos.FinishUnits();
+    }
+    EXPECT_EQ(memory.Contents("C:\\USERS.BBS").size(), 1800 * kUserRecordSize) << spill_at;
+    results.push_back(testing_crash::StateOf(memory));
+  }
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[2], results[0]);
+}
+
+TEST(UsersCrashTest, SpilledPurgeLeavesBeforeOrAfter) {
+  auto job = [](Platform& platform) {
+    Dos dos(platform);
+    dos.SetSpillThreshold(16384);
+    RunContext run(dos);
+    run.run_date = {1989, 12, 4, 1};
+    run.settings.MarkUserRules = {{90, 32767, -1, ""}};
+    run.settings.PURGEUSER = true;
+    run.bbs_config.LastReadInUse = 1;
+    RunUserJobs(run, true, true);
+    dos.FinishUnits();
+  };
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeMarkingDrive, job, {}, ""}, torn), 5);
+  }
 }
 
 TEST(UsersCrashTest, EveryStepLeavesBeforeOrAfter) {

@@ -23,9 +23,15 @@ namespace quorvane::testing_crash {
 
 using DriveState = std::map<std::string, std::string>;  // canonical path -> contents
 
+// An empty journal, as a run leaves it between units, holds nothing of the
+// files' state.
 inline DriveState StateOf(const MemoryPlatform& memory) {
   DriveState state;
-  for (const std::string& path : memory.Files()) state[path] = memory.Contents(path);
+  for (const std::string& path : memory.Files()) {
+    std::string bytes = memory.Contents(path);
+    if (bytes.empty() && path.ends_with("QUORVANE.JNL")) continue;
+    state[path] = std::move(bytes);
+  }
   return state;
 }
 

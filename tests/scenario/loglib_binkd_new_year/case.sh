@@ -19,8 +19,11 @@ mkdir -p "$PEER"/{out,in,tmp} "$BBS/bt"
 PORT=$(( 20000 + RANDOM % 20000 ))
 binkd_config "$PEER/binkd.cfg" 2/9 local "$PEER/out" "$PEER/in" "$PEER/tmp" "$BBS/bt/binkd.log" \
   "$PEER/binkd.pid" - "node 2:2/5@fidonet 127.0.0.1:$PORT SECRET"
+# The clock starts at each moment and runs on; libfaketime is preloaded for
+# the same reason as for the runs (run_case.sh): no wrapper semaphores.
 for when in '2026-12-31 23:58:00' '2027-01-01 00:02:00' '2027-01-02 09:00:00'; do
-  (TZ=UTC faketime "$when" timeout 20 binkd -p -P 2:2/5 "$PEER/binkd.cfg" > /dev/null 2>&1)
+  (TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$when" timeout 20 binkd -p -P 2:2/5 \
+     "$PEER/binkd.cfg" > /dev/null 2>&1)
 done
 log="$BBS/bt/binkd.log"
 grep -q '^. 31 Dec 23:58' "$log" && grep -q '^. 01 Jan 00:02' "$log" &&
