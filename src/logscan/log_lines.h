@@ -38,10 +38,13 @@ struct LogBlock {
 
 class LogLines {
  public:
+  // The size of a read: large, for few calls to the host.
+  static constexpr size_t kBlockSize = 4 * kRecordWindowSize;
+
   // file is open for reading with records of one byte; pairs are marked in
   // each block's map (LineBreakMap).
   LogLines(Dos& dos, RecordFile& file, std::span<const BytePair> pairs)
-      : dos_(dos), file_(file), block_(kRecordWindowSize), pairs_(pairs) {}
+      : dos_(dos), file_(file), block_(kBlockSize), pairs_(pairs) {}
 
   // Calls on_block(const LogBlock&) for the whole lines of each block and
   // on_line(std::string_view) for each line that runs on from one block

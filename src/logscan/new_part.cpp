@@ -13,10 +13,12 @@ namespace quorvane {
 
 namespace {
 
-// Every line that may hold a log-on (ON-LINE after a dash) or an upload
-// (UPLOAD at the start of its event) holds one of these pairs.
-// The first line after a log-on that names a caller new holds the third.
-constexpr BytePair kScanPairs[] = {{'-', 'L'}, {'U', 'P'}, {'E', '!'}};
+// Every line that may hold a log-on (ON-LINE: a dash with N before it and
+// L after it) or an upload (UPLOAD at the start of its event) holds one of
+// these pairs; the first line after a log-on that names a caller new holds
+// the third. A pair whose N lies in the block before is in a line that runs
+// on from it, which is always looked at.
+constexpr BytePair kScanPairs[] = {{'-', 'L', 'N'}, {'U', 'P'}, {'E', '!'}};
 
 // A line's stamp columns, held so that the next line's are compared with
 // them in two steps: the lines of one minute share a stamp.
@@ -307,7 +309,6 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       lines.MarkPairs();
     }
     const size_t first_new = at;
-    const uint8_t* const data = block.data;
     while (at < block.end) {
       if (scanner.waiting()) {
         // The lines after a log-on are looked at for what they say of it.
@@ -321,13 +322,8 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
         at = stop + 1;
         continue;
       }
-      // Straight to the next line that holds a pair; a dash with no N
-      // before it starts no ON-LINE, and ON-LINE is the dash's only use.
-      size_t pair = block.map->NextPair(at);
-      while (pair < block.end && data[pair] == '-' &&
-             (pair == 0 || (data[pair - 1] | 0x20) != 'n')) {
-        pair = block.map->NextPair(pair + 1);
-      }
+      // Straight to the next line that holds a pair.
+      const size_t pair = block.map->NextPair(at);
       if (pair >= block.end) break;
       const size_t before = block.map->Previous(pair);
       if (before != LineBreakMap::kNone && before + 1 > at) at = before + 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "logscan/log_lines.h"
 #include "logscan/testing/logscan_fixture.h"
 
 namespace quorvane {
@@ -167,8 +168,9 @@ TEST(ReadNewPart, LinesAtTheEdgesOfTheReadBlocks) {
   const std::string filler = "04-Dec-89 09:59  Read message 1 in area 2\r\n";
   for (size_t shift = 0; shift < 48; ++shift) {
     std::string text;
-    while (text.size() + filler.size() < kRecordWindowSize - logon.size() - shift) text += filler;
-    text += std::string(kRecordWindowSize - logon.size() - shift - text.size(), 'x') + "\r\n";
+    while (text.size() + filler.size() < LogLines::kBlockSize - logon.size() - shift)
+      text += filler;
+    text += std::string(LogLines::kBlockSize - logon.size() - shift - text.size(), 'x') + "\r\n";
     text += logon + new_user + logon + new_user + filler;
     ExpectSame(Scanned(text, std::nullopt), Plainly(text, std::nullopt),
                "shift " + std::to_string(shift));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logscan/log_lines.h"
 #include "logscan/testing/logscan_fixture.h"
 #include "run/run_state.h"
 
@@ -300,10 +301,11 @@ TEST(AnalyseSystemLog, LongLogIsReadInOnePass) {
 }
 
 TEST(AnalyseSystemLog, ReadErrorEndsTheNewPartAtTheLastWholeLine) {
-  // Lines of 61 bytes: the first 64 KiB read holds 1074 whole lines.
+  // Lines of 61 bytes: the first read holds this many whole lines.
+  const size_t whole = LogLines::kBlockSize / 61;
   std::vector<std::string> log;
-  for (int i = 0; i < 3000; ++i) {
-    log.push_back(At(i % 60, "Caller Number on-line " + std::string(20, '.')));
+  for (size_t i = 0; i < whole * 3; ++i) {
+    log.push_back(At(static_cast<int>(i % 60), "Caller Number on-line " + std::string(20, '.')));
   }
   ASSERT_EQ(log[0].size() + 2, 61u);
   LogScanRun f;
@@ -312,8 +314,8 @@ TEST(AnalyseSystemLog, ReadErrorEndsTheNewPartAtTheLastWholeLine) {
   f.OpenReport();
   AnalyseSystemLog(f.run);
   EXPECT_EQ(TakeIoError(f.run), kNoError);
-  EXPECT_TRUE(Begins(f.Report(), "I have found 1074 calls.\r\n"));
-  EXPECT_EQ(f.run.run_state.LastLogStamp, At(1073 % 60, "").substr(0, 15));
+  EXPECT_TRUE(Begins(f.Report(), "I have found " + std::to_string(whole) + " calls.\r\n"));
+  EXPECT_EQ(f.run.run_state.LastLogStamp, At(static_cast<int>((whole - 1) % 60), "").substr(0, 15));
   EXPECT_EQ(f.memory.OpenHandles(), 0u);
 }
 

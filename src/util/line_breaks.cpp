@@ -16,7 +16,7 @@ constexpr uint8_t kCr = '\r', kLf = '\n', kEndMark = 0x1A;
 // A pair as compared: each byte with the bit that tells a letter's case set
 // (for letters only), against the lower-case letter or the byte itself.
 struct FoldedPair {
-  uint8_t fold_first, first, fold_second, second;
+  uint8_t fold_first, first, fold_second, second, fold_before, before;
 };
 
 uint8_t FoldOf(uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 0x20 : 0; }
@@ -31,8 +31,10 @@ Folded FoldPairs(std::span<const BytePair> pairs) {
   folded.count = std::min(pairs.size(), LineBreakMap::kMaxPairs);
   for (size_t i = 0; i < folded.count; ++i) {
     const uint8_t a = FoldOf(pairs[i].first), b = FoldOf(pairs[i].second);
-    folded.pairs[i] = {a, static_cast<uint8_t>(pairs[i].first | a), b,
-                       static_cast<uint8_t>(pairs[i].second | b)};
+    const uint8_t c = FoldOf(pairs[i].before);
+    folded.pairs[i] = {a, static_cast<uint8_t>(pairs[i].first | a),
+                       b, static_cast<uint8_t>(pairs[i].second | b),
+                       c, static_cast<uint8_t>(pairs[i].before == 0 ? 0 : pairs[i].before | c)};
   }
   return folded;
 }
@@ -48,8 +50,8 @@ struct WordBits {
 };
 
 // The bits of up to 64 bytes, one by one: the tail of a block, and hosts without SIMD.
-WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end_mark,
-                   const Folded& folded) {
+WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* begin, const uint8_t* end,
+                   bool with_end_mark, const Folded& folded) {
   WordBits bits;
   for (size_t i = 0; i < n; ++i) {
     bits.breaks |= uint64_t{IsBreak(p + i, end, with_end_mark)} << i;
@@ -57,7 +59,8 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end
     if (p + i + 1 == end) continue;
     for (size_t k = 0; k < folded.count; ++k) {
       const FoldedPair& f = folded.pairs[k];
-      const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second;
+      const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second &&
+                       (f.before == 0 || (p + i > begin && (p[i - 1] | f.fold_before) == f.before));
       bits.pairs |= uint64_t{hit} << i;
     }
   }
@@ -65,50 +68,63 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* end, bool with_end
 }
 
 #if defined(__x86_64__)
-// The bits of 32 bytes; reads the byte after them too.
-struct HalfBits {
-  uint32_t breaks, pairs, marks;
-};
-
-__attribute__((target("avx2"))) HalfBits MarkHalfAvx2(const uint8_t* q, bool with_end_mark,
-                                                      const Folded& folded) {
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-  const __m256i lone_cr =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(x, cr));
-  __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr);
-  uint32_t marks = 0;
-  if (with_end_mark) {
-    const __m256i mark = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(kEndMark)));
-    hits = _mm256_or_si256(hits, mark);
-    marks = static_cast<uint32_t>(_mm256_movemask_epi8(mark));
-  }
-  __m256i found = _mm256_setzero_si256();
-  for (size_t k = 0; k < folded.count; ++k) {
-    const FoldedPair& f = folded.pairs[k];
-    const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(f.fold_first)),
-                                        _mm256_set1_epi8(static_cast<char>(f.first)));
-    const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, _mm256_set1_epi8(f.fold_second)),
-                                        _mm256_set1_epi8(static_cast<char>(f.second)));
-    found = _mm256_or_si256(found, _mm256_and_si256(a, b));
-  }
-  return {static_cast<uint32_t>(_mm256_movemask_epi8(hits)),
-          static_cast<uint32_t>(_mm256_movemask_epi8(found)), marks};
-}
-
 // Reads one byte past each word of 64, which the caller guarantees is there.
+// What the loop compares with is held in registers before it: its stores
+// could otherwise change the pairs, for all the compiler knows.
 __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
                                               const Folded& folded, uint64_t* breaks,
                                               uint64_t* pairs, uint64_t* marks) {
-  for (size_t w = 0; w < words; ++w, p += 64) {
-    const HalfBits a = MarkHalfAvx2(p, with_end_mark, folded);
-    const HalfBits b = MarkHalfAvx2(p + 32, with_end_mark, folded);
-    breaks[w] = a.breaks | uint64_t{b.breaks} << 32;
-    pairs[w] = a.pairs | uint64_t{b.pairs} << 32;
-    *marks |= a.marks | b.marks;
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
+  const __m256i end_mark = _mm256_set1_epi8(static_cast<char>(kEndMark));
+  const size_t count = folded.count;
+  __m256i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
+  __m256i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
+  __m256i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
+  bool with_before[LineBreakMap::kMaxPairs];
+  for (size_t k = 0; k < count; ++k) {
+    const FoldedPair& f = folded.pairs[k];
+    fold_first[k] = _mm256_set1_epi8(static_cast<char>(f.fold_first));
+    first[k] = _mm256_set1_epi8(static_cast<char>(f.first));
+    fold_second[k] = _mm256_set1_epi8(static_cast<char>(f.fold_second));
+    second[k] = _mm256_set1_epi8(static_cast<char>(f.second));
+    fold_before[k] = _mm256_set1_epi8(static_cast<char>(f.fold_before));
+    before[k] = _mm256_set1_epi8(static_cast<char>(f.before));
+    with_before[k] = f.before != 0;
   }
+  uint64_t seen_marks = 0;
+  for (size_t w = 0; w < words; ++w, p += 64) {
+    uint64_t bits = 0, found = 0;
+    for (int half = 0; half < 2; ++half) {
+      const uint8_t* q = p + 32 * half;
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      const __m256i lone_cr =
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(x, cr));
+      __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, lf), lone_cr);
+      if (with_end_mark) {
+        const __m256i mark = _mm256_cmpeq_epi8(x, end_mark);
+        hits = _mm256_or_si256(hits, mark);
+        seen_marks |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(mark))};
+      }
+      __m256i hit_pairs = _mm256_setzero_si256();
+      for (size_t k = 0; k < count; ++k) {
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, fold_first[k]), first[k]);
+        __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
+        if (with_before[k]) {
+          const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+          b = _mm256_and_si256(b,
+                               _mm256_cmpeq_epi8(_mm256_or_si256(prev, fold_before[k]), before[k]));
+        }
+        hit_pairs = _mm256_or_si256(hit_pairs, _mm256_and_si256(a, b));
+      }
+      bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
+      found |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hit_pairs))} << (32 * half);
+    }
+    breaks[w] = bits;
+    pairs[w] = found;
+  }
+  *marks |= seen_marks;
 }
 
 void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& folded,
@@ -135,9 +151,15 @@ void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& 
         const __m128i a =
             _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(static_cast<char>(f.fold_first))),
                            _mm_set1_epi8(static_cast<char>(f.first)));
-        const __m128i b =
+        __m128i b =
             _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(static_cast<char>(f.fold_second))),
                            _mm_set1_epi8(static_cast<char>(f.second)));
+        if (f.before != 0) {
+          const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+          b = _mm_and_si128(
+              b, _mm_cmpeq_epi8(_mm_or_si128(prev, _mm_set1_epi8(static_cast<char>(f.fold_before))),
+                                _mm_set1_epi8(static_cast<char>(f.before))));
+        }
         found = _mm_or_si128(found, _mm_and_si128(a, b));
       }
       bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(h))} << (part * 16);
@@ -162,15 +184,17 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   const size_t count = folded.count;
   __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
   __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
-  uint8_t fold_after[LineBreakMap::kMaxPairs], second_after[LineBreakMap::kMaxPairs];
+  __m512i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
+  bool with_before[LineBreakMap::kMaxPairs];
   for (size_t k = 0; k < count; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
-    fold_after[k] = f.fold_second;
-    second_after[k] = f.second;
+    fold_before[k] = _mm512_set1_epi8(static_cast<char>(f.fold_before));
+    before[k] = _mm512_set1_epi8(static_cast<char>(f.before));
+    with_before[k] = f.before != 0;
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -184,12 +208,17 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
       bits |= mark;
       seen_marks |= mark;
     }
-    uint64_t found = 0;
+    // The pairs' second bytes are compared in the bytes one further on.
+    const __m512i next = _mm512_loadu_si512(p + 1);
+    __mmask64 found = 0;
     for (size_t k = 0; k < count; ++k) {
-      const uint64_t a = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
-      const uint64_t b = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_second[k]), second[k]);
-      const uint64_t b_next = b >> 1 | uint64_t{(after | fold_after[k]) == second_after[k]} << 63;
-      found |= a & b_next;
+      __mmask64 hit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]) &
+                      _mm512_cmpeq_epi8_mask(_mm512_or_si512(next, fold_second[k]), second[k]);
+      if (with_before[k]) {
+        const __m512i prev = _mm512_loadu_si512(p - 1);
+        hit &= _mm512_cmpeq_epi8_mask(_mm512_or_si512(prev, fold_before[k]), before[k]);
+      }
+      found |= hit;
     }
     breaks[w] = bits;
     pairs[w] = found;
@@ -212,36 +241,45 @@ void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
   end_mark_ = size;
   breaks_.resize((size + 63) / 64);
   pairs_.resize(breaks_.size());
-  // The vector steps read one byte ahead: they stop a word before the last byte.
-  size_t done = 0;
+  // The vector steps read one byte behind and one ahead: they start at the
+  // second word and stop a word before the last byte; the first word and
+  // the tail are marked byte by byte.
+  const size_t words = breaks_.size();
+  size_t done = 0;  // the vector steps mark words 1 to done - 1
   // Whether an end mark was seen by the vector steps: it is then looked for
   // again, byte by byte, as it is rare.
   uint64_t marks = 0;
 #if defined(__x86_64__)
   done = size > 64 ? (size - 1) / 64 : 0;
+  const size_t vector_words = done > 1 ? done - 1 : 0;
+  const uint8_t* from = bytes + 64;
+  uint64_t* to_breaks = breaks_.data() + 1;
+  uint64_t* to_pairs = pairs_.data() + 1;
   const Path path = chosen_path;
-  if (kHasAvx512 && path == Path::kFastest) {
-    MarkAvx512(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
-    MarkAvx2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else if (path != Path::kBytes) {
-    MarkSse2(bytes, done, with_end_mark, folded, breaks_.data(), pairs_.data(), &marks);
-  } else {
+  if (vector_words == 0 || path == Path::kBytes) {
     done = 0;
+  } else if (kHasAvx512 && path == Path::kFastest) {
+    MarkAvx512(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+  } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
+    MarkAvx2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+  } else {
+    MarkSse2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
   }
 #endif
-  if (marks != 0) {
-    end_mark_ = static_cast<size_t>(std::find(bytes, bytes + done * 64, kEndMark) - bytes);
-  }
-  for (size_t w = done; w < breaks_.size(); ++w) {
+  auto by_bytes = [&](size_t w) {
     size_t n = std::min<size_t>(64, size - w * 64);
-    const WordBits bits = MarkBytes(bytes + w * 64, n, bytes + size, with_end_mark, folded);
+    const WordBits bits = MarkBytes(bytes + w * 64, n, bytes, bytes + size, with_end_mark, folded);
     breaks_[w] = bits.breaks;
     pairs_[w] = bits.pairs;
     if (bits.marks != 0 && end_mark_ == size) {
       end_mark_ = w * 64 + static_cast<size_t>(__builtin_ctzll(bits.marks));
     }
+  };
+  if (words > 0) by_bytes(0);
+  if (marks != 0 && end_mark_ == size) {
+    end_mark_ = static_cast<size_t>(std::find(bytes + 64, bytes + done * 64, kEndMark) - bytes);
   }
+  for (size_t w = std::max<size_t>(done, 1); w < words; ++w) by_bytes(w);
 }
 
 void LineBreakMap::UsePath(Path path) { chosen_path = path; }

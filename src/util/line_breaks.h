@@ -11,9 +11,10 @@
 
 namespace quorvane {
 
-// Two bytes in a row that a reader looks for; a letter matches in either case.
+// Two bytes in a row that a reader looks for, and when before is not 0 the
+// byte that must come before them; a letter matches in either case.
 struct BytePair {
-  uint8_t first, second;
+  uint8_t first, second, before = 0;
 };
 
 // The places where lines end in a block, one bit per byte, so that a reader
@@ -22,7 +23,8 @@ struct BytePair {
 // byte is marked), and with_end_mark every Ctrl-Z. A second map holds the
 // places where one of up to three byte pairs starts, so that a reader can go
 // from one such place to the next without looking at the lines between; a
-// pair whose second byte lies past the block is not marked.
+// pair whose second byte, or the byte it needs before it, lies outside the
+// block is not marked.
 class LineBreakMap {
  public:
   static constexpr size_t kMaxPairs = 3;

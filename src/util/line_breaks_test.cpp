@@ -88,6 +88,26 @@ TEST(LineBreakMap, FindsThePairsInEitherCaseAtEveryPlace) {
   });
 }
 
+TEST(LineBreakMap, APairWithAByteBeforeItNeedsThatByte) {
+  constexpr BytePair kAfterN[] = {{'-', 'L', 'N'}};
+  OnEveryPath([&] {
+    for (size_t at = 0; at < 140; ++at) {
+      for (const char* text_at : {"n-l", "N-L", "x-L", "-L"}) {
+        std::string text = std::string(at, 'x') + text_at + std::string(at % 70, 'y');
+        LineBreakMap map;
+        map.Mark(Bytes(text), text.size(), true, kAfterN);
+        const bool after_n = text_at[0] == 'n' || text_at[0] == 'N';
+        EXPECT_EQ(map.NextPair(0), after_n ? at + 1 : text.size()) << at << " " << text_at;
+      }
+    }
+    // The byte before the block's first is not known: no pair there.
+    std::string text = "-L" + std::string(200, 'x');
+    LineBreakMap map;
+    map.Mark(Bytes(text), text.size(), true, kAfterN);
+    EXPECT_EQ(map.NextPair(0), text.size());
+  });
+}
+
 TEST(LineBreakMap, FindsTheBreakBeforeAPlace) {
   std::string text(300, 'x');
   for (size_t at : {0, 63, 64, 200}) text[at] = '\n';
