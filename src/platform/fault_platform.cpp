@@ -8,10 +8,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> kCountedCalls = {
-    "Open",        "ReadAt",      "WriteAt",   "FileSize",       "Truncate", "Sync",
-    "SyncDir",     "Close",       "Erase",     "Rename",         "MakeDir",  "FindFiles",
-    "GetFileTime", "SetFileTime", "ChangeDir", "CreateExclusive"};
+constexpr std::array<std::string_view, 17> kCountedCalls = {
+    "Open",        "ReadAt",      "WriteAt",   "FileSize",        "Truncate",      "Sync",
+    "SyncDir",     "Close",       "Erase",     "Rename",          "MakeDir",       "FindFiles",
+    "GetFileTime", "SetFileTime", "ChangeDir", "CreateExclusive", "SyncFileSystem"};
 
 }  // namespace
 
@@ -107,19 +107,29 @@ int16_t FaultPlatform::SyncDir(std::string_view dir) {
   return inner_.SyncDir(dir);
 }
 
+int16_t FaultPlatform::SyncFileSystem(std::string_view dir) {
+  if (int16_t code = Count("SyncFileSystem")) return code;
+  return inner_.SyncFileSystem(dir);
+}
+
 int16_t FaultPlatform::Sync(HostHandle handle) {
   if (int16_t code = Count("Sync")) return code;
   return inner_.Sync(handle);
 }
 
-int16_t FaultPlatform::Close(HostHandle handle) {
+int16_t FaultPlatform::Close(HostHandle handle) { return CloseAs(handle, true); }
+
+// Counted as a Close either way.
+int16_t FaultPlatform::CloseUnsynced(HostHandle handle) { return CloseAs(handle, false); }
+
+int16_t FaultPlatform::CloseAs(HostHandle handle, bool synced) {
   int16_t code = Count("Close");
   auto it = open_modes_.find(handle);
   bool replacing = it != open_modes_.end() &&
                    (it->second == OpenMode::kReplace || it->second == OpenMode::kReplaceAsNamed);
   if (it != open_modes_.end()) open_modes_.erase(it);
   if (code == kNoError && replacing && CrashHere()) throw SimulatedCrash{changing_operations_};
-  if (code == kNoError) return inner_.Close(handle);
+  if (code == kNoError) return synced ? inner_.Close(handle) : inner_.CloseUnsynced(handle);
   // The inner handle must not leak; a replacement that failed to close never
   // takes the old file's place.
   if (replacing) {

@@ -1,7 +1,7 @@
 // A platform wrapper for tests that makes chosen file operations fail, so a
 // test can break a job's I/O half-way and check that nothing is lost.
 //
-// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir,
+// Counted operations: Open, ReadAt, WriteAt, FileSize, Truncate, Sync, SyncDir, SyncFileSystem,
 // Close, Erase, Rename, MakeDir, FindFiles, GetFileTime, SetFileTime, ChangeDir
 // and CreateExclusive; the rest (Abandon, CurrentDir, clock, timer, memory,
 // sleep, console) pass through uncounted.
@@ -68,7 +68,9 @@ class FaultPlatform : public Platform {
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override;
+  int16_t SyncFileSystem(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
+  int16_t CloseUnsynced(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
@@ -88,6 +90,7 @@ class FaultPlatform : public Platform {
   void ConsoleFlush() override { inner_.ConsoleFlush(); }
 
  private:
+  int16_t CloseAs(HostHandle handle, bool synced);
   struct Fault {
     std::string call;  // empty: any counted operation
     int nth = 0;

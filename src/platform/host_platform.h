@@ -47,6 +47,10 @@ class HostPlatform : public Platform {
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override;
+  int16_t SyncFileSystem(std::string_view dir) override;
+  int16_t CloseUnsynced(HostHandle handle) override;
+  // Looks, rather than making and erasing a temporary file.
+  int16_t CanReplace(std::string_view path, OpenMode mode) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
@@ -67,6 +71,7 @@ class HostPlatform : public Platform {
   void ConsoleFlush() override;
 
  private:
+  int16_t CloseReplacing(HostHandle handle, bool sync);
   using Components = std::vector<std::string>;
 
   // Where a DOS path leads on the host.

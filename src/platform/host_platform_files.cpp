@@ -58,6 +58,19 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
   return kNoError;
 }
 
+int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/) {
+  Resolved target;
+  if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
+  if (target.name.empty()) return kAccessDenied;
+  if (access(target.dir.c_str(), W_OK | X_OK) != 0) return FromErrno(errno, kPathNotFound);
+  struct stat status;
+  if (target.exists && stat(target.path.c_str(), &status) == 0 &&
+      (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)) {
+    return kAccessDenied;
+  }
+  return kNoError;
+}
+
 int16_t HostPlatform::OpenScratch(const Resolved& target, HostHandle* handle) {
   if (target.name.empty()) return kAccessDenied;
   struct stat status;
@@ -179,7 +192,22 @@ int16_t HostPlatform::SyncDir(std::string_view dir) {
   return code;
 }
 
-int16_t HostPlatform::Close(HostHandle handle) {
+int16_t HostPlatform::SyncFileSystem(std::string_view dir) {
+  Resolved target;
+  int16_t code = Resolve(dir, kPathNotFound, &target);
+  if (code != kNoError) return code;
+  int fd = open(target.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kPathNotFound);
+  code = syncfs(fd) == 0 ? int16_t{kNoError} : FromErrno(errno, kDiskWriteError);
+  close(fd);
+  return code;
+}
+
+int16_t HostPlatform::Close(HostHandle handle) { return CloseReplacing(handle, true); }
+
+int16_t HostPlatform::CloseUnsynced(HostHandle handle) { return CloseReplacing(handle, false); }
+
+int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   auto entry = open_files_.find(handle);
   if (entry == open_files_.end()) return kInvalidHandle;
   const OpenFile file = std::move(entry->second);
@@ -188,7 +216,7 @@ int16_t HostPlatform::Close(HostHandle handle) {
   int16_t code = kNoError;
   // On disk before the rename, so that a crash leaves the old file or the
   // new one, never a part of either.
-  if (replace && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
+  if (replace && sync && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
   if (close(handle) != 0 && errno != EINTR && code == kNoError) {
     code = FromErrno(errno, kDiskWriteError);
   }

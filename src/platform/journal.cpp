@@ -147,9 +147,7 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   Pending* p = Find(key);
   if (mode == OpenMode::kReplace || mode == OpenMode::kReplaceAsNamed) {
     // The host tells now whether the file could be made; it is made at the commit.
-    HostHandle probe = -1;
-    if (int16_t code = inner_.Open(absolute, mode, &probe)) return code;
-    inner_.Abandon(probe);
+    if (int16_t code = inner_.CanReplace(absolute, mode)) return code;
     *handle = NewVirtual(
         Handle{key, mode, -1, std::make_shared<Body>(&inner_, absolute, mode), true, absolute});
     return kNoError;

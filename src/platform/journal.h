@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +105,10 @@ class JournalPlatform : public Platform {
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override { return inner_.SyncDir(dir); }
+  int16_t SyncFileSystem(std::string_view dir) override { return inner_.SyncFileSystem(dir); }
+  int16_t CanReplace(std::string_view path, OpenMode mode) override {
+    return inner_.CanReplace(path, mode);
+  }
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
@@ -218,7 +223,11 @@ class JournalPlatform : public Platform {
   void ClearJournal();
   void UndoFailedCommit(const JournalRecord& record);
 
-  int16_t Apply(Pending& pending, const JournalRecord& record, std::string* failed_path);
+  // grouped: the files are not synced one by one; the commit syncs their
+  // file systems once they are all in place.
+  int16_t Apply(Pending& pending, const JournalRecord& record, bool grouped,
+                std::string* failed_path);
+  int16_t SyncFileSystems(std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
   void DropBackups(const JournalRecord& record);
@@ -240,6 +249,7 @@ class JournalPlatform : public Platform {
   std::vector<std::string> exclusive_;     // keys of files made by CreateExclusive
   std::vector<std::string> erase_at_end_;  // their paths, erased when the unit ends
   int backups_made_ = 0;
+
   uint64_t spill_at_ = 1024 * 1024;
   // Directories of the unit's spilled files and replacements: swept on undo.
   std::vector<std::string> sweep_dirs_;

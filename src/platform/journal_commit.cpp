@@ -26,6 +26,8 @@ constexpr uint64_t kJoinLimit = 1024 * 1024;
 constexpr uint64_t kSameRun = 16;
 // From this size on, a file changed over half its length or more is replaced whole.
 constexpr uint64_t kWholeFileAt = 256 * 1024;
+// From this many files on, a unit's files are synced by their file systems.
+constexpr size_t kGroupedFrom = 8;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -226,6 +228,26 @@ void JournalPlatform::FinishUnits() {
   journal_made_ = false;
 }
 
+int16_t JournalPlatform::SyncFileSystems(std::string* failed_path) {
+  std::vector<std::string> dirs;
+  auto add = [&](const std::string& path) {
+    std::string dir = DirOf(path);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  };
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    add(p.path);
+    if (p.kind == Pending::kMoved) add(p.moved_from);
+  }
+  for (const std::string& dir : dirs) {
+    if (int16_t code = inner_.SyncFileSystem(dir)) {
+      *failed_path = dir;
+      return code;
+    }
+  }
+  return kNoError;
+}
+
 int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
   std::vector<std::string> dirs;
   for (const UndoStep& step : record.steps) {
@@ -255,7 +277,8 @@ std::string JournalPlatform::BackupName(const std::string& absolute) {
   }
 }
 
-int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::string* failed_path) {
+int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, bool grouped,
+                               std::string* failed_path) {
   *failed_path = p.path;
   if (p.kind == Pending::kErased && p.moved_away) return kNoError;  // its move does it
   std::string backup;
@@ -309,7 +332,8 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::str
     }
   }
   if (replacement >= 0) {
-    if (int16_t closed = inner_.Close(replacement)) return closed;
+    int16_t closed = grouped ? inner_.CloseUnsynced(replacement) : inner_.Close(replacement);
+    if (closed != kNoError) return closed;
   }
   if (p.kind == Pending::kPatched && !p.whole &&
       (!p.extents.empty() || p.length != p.base_length || p.kept_base != p.base_length)) {
@@ -321,7 +345,7 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, std::str
       if (code == kNoError) code = inner_.WriteAt(file, offset, Bytes(bytes));
     }
     if (code == kNoError && p.length != p.kept_base) code = inner_.Truncate(file, p.length);
-    if (code == kNoError) code = inner_.Sync(file);
+    if (code == kNoError && !grouped) code = inner_.Sync(file);
     if (code != kNoError) {
       inner_.Abandon(file);
       return code;
@@ -475,9 +499,13 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     EndUnit();
     return false;
   }
+  // A unit of many files puts them all in place and then syncs their file
+  // systems once, instead of waiting for each file: the journal, synced
+  // before, takes them back should the power go before that sync.
+  const bool grouped = order_.size() >= kGroupedFrom;
   for (const std::string& key : order_) {
     std::string path;
-    if (int16_t failed = Apply(pending_.at(key), record, &path)) {
+    if (int16_t failed = Apply(pending_.at(key), record, grouped, &path)) {
       *failed_path = path;
       *code = failed;
       UndoFailedCommit(record);
@@ -485,8 +513,9 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       return false;
     }
   }
-  // The new names are on the disk before the journal may go.
-  if (int16_t failed = SyncDirs(record)) {
+  // The new bytes and names are on the disk before the journal may go.
+  std::string unsynced;
+  if (int16_t failed = grouped ? SyncFileSystems(&unsynced) : SyncDirs(record)) {
     *failed_path = journal_path_;
     *code = failed;
     UndoFailedCommit(record);

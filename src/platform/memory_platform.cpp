@@ -353,6 +353,17 @@ int16_t MemoryPlatform::SyncDir(std::string_view dir) {
   return kNoError;
 }
 
+int16_t MemoryPlatform::SyncFileSystem(std::string_view dir) {
+  Impl::Resolved r;
+  if (int16_t error = impl_->Resolve(dir, &r)) return error;
+  if (!impl_->IsDir(r.Key())) return kPathNotFound;
+  Log("syncfs", r.Key());
+  for (auto& [key, node] : impl_->nodes) {
+    if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
+  }
+  return kNoError;
+}
+
 void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
 
 void MemoryPlatform::PowerCut() {
@@ -362,7 +373,11 @@ void MemoryPlatform::PowerCut() {
   }
 }
 
-int16_t MemoryPlatform::Close(HostHandle handle) {
+int16_t MemoryPlatform::Close(HostHandle handle) { return CloseAs(handle, true); }
+
+int16_t MemoryPlatform::CloseUnsynced(HostHandle handle) { return CloseAs(handle, false); }
+
+int16_t MemoryPlatform::CloseAs(HostHandle handle, bool synced) {
   auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) return kInvalidHandle;
   Impl::OpenFile file = std::move(it->second);
@@ -379,7 +394,7 @@ int16_t MemoryPlatform::Close(HostHandle handle) {
   }
   file.data->attributes = kAttrArchive;
   file.data->dos_time = ClockTime();
-  file.data->synced = file.data->bytes;  // the host syncs a replacement before its rename
+  if (synced) file.data->synced = file.data->bytes;  // the host syncs before its rename
   impl_->nodes[file.key] = Impl::Node{name, false, std::move(file.data)};
   return kNoError;
 }

@@ -83,7 +83,10 @@ class MemoryPlatform : public Platform {
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override;
+  int16_t SyncFileSystem(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
+  // A replacement takes its name unsynced: a power cut leaves it empty.
+  int16_t CloseUnsynced(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
@@ -104,6 +107,7 @@ class MemoryPlatform : public Platform {
   void ConsoleFlush() override {}
 
  private:
+  int16_t CloseAs(HostHandle handle, bool synced);
   struct Impl;
   uint32_t ClockTime() const;
   void Log(std::string_view verb, std::string_view path);

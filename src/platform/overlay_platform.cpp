@@ -197,6 +197,7 @@ int16_t OverlayPlatform::Sync(HostHandle handle) {
 }
 
 int16_t OverlayPlatform::SyncDir(std::string_view /*dir*/) { return kNoError; }
+int16_t OverlayPlatform::SyncFileSystem(std::string_view /*dir*/) { return kNoError; }
 
 int16_t OverlayPlatform::Close(HostHandle handle) {
   auto entry = open_files_.find(handle);

@@ -51,6 +51,7 @@ class OverlayPlatform : public Platform {
   int16_t Truncate(HostHandle handle, uint64_t size) override;
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override;
+  int16_t SyncFileSystem(std::string_view dir) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
 

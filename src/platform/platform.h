@@ -77,6 +77,14 @@ class Platform {
 
   // Files. Paths are DOS paths (drive letter, \ or / separators, any case).
   virtual int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) = 0;
+  // Whether Open(path, mode) of a kReplace kind would succeed now, without
+  // making anything; by default it opens the replacement and drops it.
+  virtual int16_t CanReplace(std::string_view path, OpenMode mode) {
+    HostHandle probe = -1;
+    if (int16_t code = Open(path, mode, &probe)) return code;
+    Abandon(probe);
+    return kNoError;
+  }
   virtual int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
                          size_t* got) = 0;
   virtual int16_t WriteAt(HostHandle handle, uint64_t offset, std::span<const uint8_t> data) = 0;
@@ -86,8 +94,14 @@ class Platform {
   virtual int16_t Sync(HostHandle handle) = 0;
   // The names made, renamed and erased in the directory are on the disk.
   virtual int16_t SyncDir(std::string_view dir) = 0;
+  // Everything written, made, renamed and erased on the file system that
+  // holds the directory is on the disk: one wait for many files.
+  virtual int16_t SyncFileSystem(std::string_view dir) = 0;
   // Closing a kReplace file puts it in place of the old one; Abandon drops it.
   virtual int16_t Close(HostHandle handle) = 0;
+  // As Close, but a kReplace file takes its name without being synced first,
+  // for a caller that syncs the whole file system before it relies on it.
+  virtual int16_t CloseUnsynced(HostHandle handle) { return Close(handle); }
   virtual void Abandon(HostHandle handle) = 0;
 
   virtual int16_t Erase(std::string_view path) = 0;
