@@ -135,6 +135,14 @@ std::string DirectoryOf(std::string_view path) {
   return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
 }
 
+// The directory that holds a group's library files.
+std::string LibraryDirectory(Dos& dos, const LibraryGroup& group) {
+  std::string dir = group.before.empty() ? std::string() : DirectoryOf(group.before[0].name);
+  if (dir.empty()) return dos.CurrentDir();
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
 // Erases the temporary files that a crash in the middle of replacing a file
 // leaves in a directory (hidden, named .quorvane-XXXXXX).
 void EraseTemporaries(Dos& dos, const std::string& directory) {
@@ -270,8 +278,15 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     WriteCutJournal(dos, state);
     if (dos.file_error() != kNoError) return;
     durable = state;
+    // The group's bytes go to the disk in one sync, before any file takes
+    // its name: undoing a period cuts its file back to the old length, so
+    // the new file must hold what the old one did.
     for (auto& file : group.files) {
-      if (dos.file_error() == kNoError) dos.Close(*file);
+      if (dos.file_error() == kNoError) dos.Flush(*file);
+    }
+    if (dos.file_error() == kNoError) dos.SyncFileSystem(LibraryDirectory(dos, group));
+    for (auto& file : group.files) {
+      if (dos.file_error() == kNoError) dos.CloseUnsynced(*file);
     }
     if (dos.file_error() != kNoError) return;
     committing = false;

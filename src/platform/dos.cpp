@@ -517,7 +517,11 @@ void Dos::Truncate(RecordFile& file) {
   RecordFileError(code);
 }
 
-void Dos::Close(RecordFile& file) {
+void Dos::Close(RecordFile& file) { CloseRecords(file, true); }
+
+void Dos::CloseUnsynced(RecordFile& file) { CloseRecords(file, false); }
+
+void Dos::CloseRecords(RecordFile& file, bool synced) {
   if (!file.is_open()) {
     RecordFileError(kFileNotOpen);
     return;
@@ -528,7 +532,7 @@ void Dos::Close(RecordFile& file) {
     Abandon(file);
     return;
   }
-  RecordFileError(platform_.Close(file.handle_));
+  RecordFileError(synced ? platform_.Close(file.handle_) : platform_.CloseUnsynced(file.handle_));
   file.handle_ = -1;
   file.window_.clear();
 }

@@ -159,6 +159,9 @@ class Dos {
   void Truncate(RecordFile& file);  // at the current position
   void Flush(RecordFile& file);
   void Close(RecordFile& file);
+  // As Close, but a replacement takes its name without a sync of its own:
+  // for files whose bytes were flushed and their file system synced before.
+  void CloseUnsynced(RecordFile& file);
   void Abandon(RecordFile& file);
 
   // All-or-nothing units (journal.h). Every file change between BeginUnit
@@ -189,6 +192,8 @@ class Dos {
   void Erase(std::string_view path);
   void Rename(std::string_view from, std::string_view to);
   void MakeDir(std::string_view path);
+  // Everything written on the file system of the directory is on the disk.
+  void SyncFileSystem(std::string_view dir) { RecordFileError(platform_.SyncFileSystem(dir)); }
   void ChangeDir(std::string_view path);
   std::string CurrentDir() { return platform_.CurrentDir(); }
 
@@ -218,6 +223,7 @@ class Dos {
   bool FillTextBuffer(TextFile& file);
   void FlushText(TextFile& file);
   void FlushWindow(RecordFile& file);
+  void CloseRecords(RecordFile& file, bool synced);
   bool LoadWindow(RecordFile& file, uint64_t byte_offset);
 
   void NoteRefused(std::string_view path, OpenMode mode, int16_t code);

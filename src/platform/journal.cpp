@@ -445,6 +445,11 @@ int16_t JournalPlatform::Close(HostHandle handle) {
   return kNoError;
 }
 
+int16_t JournalPlatform::CloseUnsynced(HostHandle handle) {
+  if (handles_.count(handle) != 0) return Close(handle);
+  return inner_.CloseUnsynced(handle);
+}
+
 void JournalPlatform::Abandon(HostHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) {

@@ -110,6 +110,8 @@ class JournalPlatform : public Platform {
     return inner_.CanReplace(path, mode);
   }
   int16_t Close(HostHandle handle) override;
+  // Inside a unit as Close: the commit syncs what it puts in place.
+  int16_t CloseUnsynced(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
