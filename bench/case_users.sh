@@ -28,7 +28,10 @@ read -r users_ms base_ms copy_ms main_ms < <(sed -n 's/.*"median": *\([0-9.e+-]*
 [ "$left" -eq 90000 ] || broken "users: $left callers left, not 90000"
 # The goal is the user jobs' own share: the run less the run without them.
 net_ms=$(awk -v a="$users_ms" -v z="$base_ms" 'BEGIN { printf "%.3f", a - z }')
-row users 100000 quorvane "$users_ms" "$copy_ms" "" "$(peak_rss_kb "$bbs" "$bin")"
+# The peak resident set of a run that does the work, from the original file.
+cp "$bbs/USERS.ORIG" "$bbs/USERS.BBS"
+rss_kb=$(peak_rss_kb "$bbs" "$bin")
+row users 100000 quorvane "$users_ms" "$copy_ms" "" "$rss_kb"
 row users 100000 "quorvane without user jobs" "$base_ms" "$copy_ms"
 row users 100000 "user jobs alone" "$net_ms" "$copy_ms" "x cp <= 3"
 row users 100000 cp "$copy_ms" "$copy_ms"
