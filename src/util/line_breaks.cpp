@@ -60,7 +60,7 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* begin, const uint8
     for (size_t k = 0; k < folded.count; ++k) {
       const FoldedPair& f = folded.pairs[k];
       const bool hit = (p[i] | f.fold_first) == f.first && (p[i + 1] | f.fold_second) == f.second &&
-                       (f.before == 0 || (p + i > begin && (p[i - 1] | f.fold_before) == f.before));
+                       (f.before == 0 || (p + i > begin && ((p + i)[-1] | f.fold_before) == f.before));
       bits.pairs |= uint64_t{hit} << i;
     }
   }

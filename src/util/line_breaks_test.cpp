@@ -108,6 +108,29 @@ TEST(LineBreakMap, APairWithAByteBeforeItNeedsThatByte) {
   });
 }
 
+// A SYSTEM.LOG line from the fuzzer: the "-l" of "off-line" starts the
+// 64-byte tail, so the byte before the pair lies in the word before. It was
+// read through an index that wrapped below zero, which clang's UBSan reports
+// as a pointer overflow.
+TEST(LineBreakMap, APairStartingAWordLooksBackIntoTheWordBefore) {
+  constexpr BytePair kAfterN[] = {{'-', 'L', 'N'}};
+  const std::string line =
+      "0Dec-89 08:25  John xxxxxxxxxxx on-liNe atxxxx on-liN on-lie off-line\r\n";
+  std::string before_n = line;
+  before_n[63] = 'n';
+  OnEveryPath([&] {
+    for (const auto& [text, want] :
+         {std::pair{line, std::vector<size_t>{34, 49, 56}},
+          std::pair{before_n, std::vector<size_t>{34, 49, 56, 64}}}) {
+      LineBreakMap map;
+      map.Mark(Bytes(text), text.size(), false, kAfterN);
+      std::vector<size_t> at;
+      for (size_t i = map.NextPair(0); i < text.size(); i = map.NextPair(i + 1)) at.push_back(i);
+      EXPECT_EQ(at, want) << text;
+    }
+  });
+}
+
 TEST(LineBreakMap, FindsTheBreakBeforeAPlace) {
   std::string text(300, 'x');
   for (size_t at : {0, 63, 64, 200}) text[at] = '\n';
