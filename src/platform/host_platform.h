@@ -72,6 +72,8 @@ class HostPlatform : public Platform {
 
  private:
   int16_t CloseReplacing(HostHandle handle, bool sync);
+  // Opens the directory and runs sync (fsync: its names; syncfs: its file system) on it.
+  int16_t SyncThroughDir(std::string_view dir, int (*sync)(int fd));
   using Components = std::vector<std::string>;
 
   // Where a DOS path leads on the host.

@@ -181,24 +181,17 @@ int16_t HostPlatform::Sync(HostHandle handle) {
   return kNoError;
 }
 
-int16_t HostPlatform::SyncDir(std::string_view dir) {
-  Resolved target;
-  int16_t code = Resolve(dir, kPathNotFound, &target);
-  if (code != kNoError) return code;
-  int fd = open(target.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno, kPathNotFound);
-  code = fsync(fd) == 0 ? int16_t{kNoError} : FromErrno(errno, kDiskWriteError);
-  close(fd);
-  return code;
-}
+int16_t HostPlatform::SyncDir(std::string_view dir) { return SyncThroughDir(dir, fsync); }
 
-int16_t HostPlatform::SyncFileSystem(std::string_view dir) {
+int16_t HostPlatform::SyncFileSystem(std::string_view dir) { return SyncThroughDir(dir, syncfs); }
+
+int16_t HostPlatform::SyncThroughDir(std::string_view dir, int (*sync)(int fd)) {
   Resolved target;
   int16_t code = Resolve(dir, kPathNotFound, &target);
   if (code != kNoError) return code;
   int fd = open(target.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno, kPathNotFound);
-  code = syncfs(fd) == 0 ? int16_t{kNoError} : FromErrno(errno, kDiskWriteError);
+  code = sync(fd) == 0 ? int16_t{kNoError} : FromErrno(errno, kDiskWriteError);
   close(fd);
   return code;
 }

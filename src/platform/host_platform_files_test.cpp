@@ -62,6 +62,11 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ModeName(c.mode)) + " " + c.dos);
+    // The look that stands in for a replacement the journal makes later
+    // gives the code the replacement would.
+    if (c.mode == OpenMode::kReplace) {
+      EXPECT_EQ(platform->CanReplace(c.dos, c.mode), c.code);
+    }
     HostHandle handle = 12345;
     EXPECT_EQ(platform->Open(c.dos, c.mode, &handle), c.code);
     if (c.code == kNoError) {
@@ -70,6 +75,7 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
       EXPECT_EQ(handle, -1);
     }
   }
+  EXPECT_EQ(platform->CanReplace("C:\\NEW.DAT", OpenMode::kReplace), kNoError);
   EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"RO.DAT", "sub"}));  // no temporaries
 }
 

@@ -184,6 +184,19 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   return kNoError;
 }
 
+void JournalPlatform::CopyExtents(const Pending& p, uint64_t offset, std::span<uint8_t> buffer) {
+  uint64_t stop = offset + buffer.size();
+  auto it = p.extents.upper_bound(offset);
+  if (it != p.extents.begin()) --it;
+  for (; it != p.extents.end() && it->first < stop; ++it) {
+    uint64_t from = std::max(it->first, offset);
+    uint64_t to = std::min<uint64_t>(it->first + it->second.size(), stop);
+    if (from >= to) continue;
+    std::memcpy(buffer.data() + (from - offset), it->second.data() + (from - it->first),
+                static_cast<size_t>(to - from));
+  }
+}
+
 int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_t offset,
                                      std::span<uint8_t> buffer, size_t* got) {
   if (p.spill) return ReadSpilled(p, inner, offset, buffer, got);
@@ -209,13 +222,7 @@ int16_t JournalPlatform::ReadOverlay(const Pending& p, HostHandle inner, uint64_
       }
     }
     std::memset(buffer.data() + host_got, 0, n - host_got);
-    for (; it != p.extents.end() && it->first < stop; ++it) {
-      uint64_t from = std::max(it->first, offset);
-      uint64_t to = std::min<uint64_t>(it->first + it->second.size(), stop);
-      if (from >= to) continue;
-      std::memcpy(buffer.data() + (from - offset), it->second.data() + (from - it->first),
-                  static_cast<size_t>(to - from));
-    }
+    CopyExtents(p, offset, buffer.first(n));
     *got = n;
     return kNoError;
   }

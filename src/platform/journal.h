@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,9 +105,6 @@ class JournalPlatform : public Platform {
   int16_t Sync(HostHandle handle) override;
   int16_t SyncDir(std::string_view dir) override { return inner_.SyncDir(dir); }
   int16_t SyncFileSystem(std::string_view dir) override { return inner_.SyncFileSystem(dir); }
-  int16_t CanReplace(std::string_view path, OpenMode mode) override {
-    return inner_.CanReplace(path, mode);
-  }
   int16_t Close(HostHandle handle) override;
   // Inside a unit as Close: the commit syncs what it puts in place.
   int16_t CloseUnsynced(HostHandle handle) override;
@@ -194,6 +190,8 @@ class JournalPlatform : public Platform {
   void Forget(const std::string& key);
   int16_t ReadOverlay(const Pending& pending, HostHandle inner, uint64_t offset,
                       std::span<uint8_t> buffer, size_t* got);
+  // Copies the ranges held in memory over buffer, which holds the file from offset.
+  static void CopyExtents(const Pending& pending, uint64_t offset, std::span<uint8_t> buffer);
   static void PutExtent(Pending& pending, uint64_t offset, std::span<const uint8_t> data);
   static void PutInPiece(Pending& pending, uint64_t piece_start, uint64_t offset,
                          std::span<const uint8_t> data);

@@ -219,15 +219,7 @@ int16_t JournalPlatform::ReadSpilled(const Pending& p, HostHandle inner, uint64_
     at = end;
   }
   // The small changes held in memory lie over both.
-  auto extent = p.extents.upper_bound(offset);
-  if (extent != p.extents.begin()) --extent;
-  for (; extent != p.extents.end() && extent->first < stop; ++extent) {
-    uint64_t from = std::max(extent->first, offset);
-    uint64_t to = std::min<uint64_t>(extent->first + extent->second.size(), stop);
-    if (from >= to) continue;
-    std::memcpy(buffer.data() + (from - offset), extent->second.data() + (from - extent->first),
-                static_cast<size_t>(to - from));
-  }
+  CopyExtents(p, offset, buffer.first(n));
   *got = n;
   return kNoError;
 }

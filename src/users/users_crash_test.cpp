@@ -49,8 +49,10 @@ void MakeLargeDrive(MemoryPlatform& memory) {
   memory.PutFile("C:\\LASTREAD.BBS", lastread);
 }
 
-void RunUsers(Platform& platform) {
+// The marking and the purge; spill_at is where large files go to the drive.
+void RunUsersSpilling(Platform& platform, uint64_t spill_at) {
   Dos dos(platform);
+  dos.SetSpillThreshold(spill_at);
   RunContext run(dos);
   run.run_date = {1989, 12, 4, 1};
   run.settings.MarkUserRules = {{90, 32767, -1, ""}};
@@ -59,6 +61,8 @@ void RunUsers(Platform& platform) {
   RunUserJobs(run, true, true);
   dos.FinishUnits();
 }
+
+void RunUsers(Platform& platform) { RunUsersSpilling(platform, uint64_t{1} << 20); }
 
 // Every tenth caller silent: the marking sets a field here and there, then
 // the purge rewrites nearly all of the file.
@@ -80,17 +84,7 @@ TEST(UsersCrashTest, SpilledPurgeEqualsHeldPurge) {
   for (uint64_t spill_at : {uint64_t{1} << 30, uint64_t{16384}, uint64_t{1000}}) {
     MemoryPlatform memory;
     MakeMarkingDrive(memory);
-    {
-      Dos dos(memory);
-      dos.SetSpillThreshold(spill_at);
-      RunContext run(dos);
-      run.run_date = {1989, 12, 4, 1};
-      run.settings.MarkUserRules = {{90, 32767, -1, ""}};
-      run.settings.PURGEUSER = true;
-      run.bbs_config.LastReadInUse = 1;
-      RunUserJobs(run, true, true);
-      dos.FinishUnits();
-    }
+    RunUsersSpilling(memory, spill_at);
     EXPECT_EQ(memory.Contents("C:\\USERS.BBS").size(), 1800 * kUserRecordSize) << spill_at;
     results.push_back(testing_crash::StateOf(memory));
   }
@@ -99,17 +93,7 @@ TEST(UsersCrashTest, SpilledPurgeEqualsHeldPurge) {
 }
 
 TEST(UsersCrashTest, SpilledPurgeLeavesBeforeOrAfter) {
-  auto job = [](Platform& platform) {
-    Dos dos(platform);
-    dos.SetSpillThreshold(16384);
-    RunContext run(dos);
-    run.run_date = {1989, 12, 4, 1};
-    run.settings.MarkUserRules = {{90, 32767, -1, ""}};
-    run.settings.PURGEUSER = true;
-    run.bbs_config.LastReadInUse = 1;
-    RunUserJobs(run, true, true);
-    dos.FinishUnits();
-  };
+  auto job = [](Platform& platform) { RunUsersSpilling(platform, 16384); };
   for (bool torn : {false, true}) {
     EXPECT_GT(CheckEveryStep(CrashSteps{MakeMarkingDrive, job, {}, ""}, torn), 5);
   }
