@@ -3,11 +3,13 @@
 # cat MSGHDR.BBS MSGTXT.BBS, at 1,000, 2,000 and 3,000 messages a board,
 # and beside a cp of the packet it writes. Goal: every cost linear; 5 x 3,000
 # within 2x the cat. The request, the reply and the packet are put back
-# before each run.
-base="$out/rescan-base"
+# before each run. Every message has a text of its own, of 7 lines in 2
+# blocks, as in a full base of a real system: the cleanup's base, whose
+# messages share 8-block texts, would export four times the text it holds.
+base="$out/rescan-base-own"
 if [ ! -f "$base/.complete" ]; then
   rm -rf "$base" && mkdir -p "$base"
-  bash "$top/bench/gen_msgbase_bench.sh" "$base" 10
+  bash "$top/bench/gen_msgbase_bench.sh" "$base" 10 7
   touch "$base/.complete"
 fi
 for count in 1000 2000 3000; do
@@ -30,8 +32,7 @@ for count in 1000 2000 3000; do
 cd "$bbs" && rm -rf NET OUT && mkdir NET OUT && cp REQUEST.ORIG NET/1.MSG && cp AREAS.BBS.ORIG AREAS.BBS && sync
 EOS
   cp "$bbs/AREAS.BBS" "$bbs/AREAS.BBS.ORIG"
-  # The packet is larger than the two files (the messages share their texts):
-  # a cp of it, the bare write of the output, is timed beside as well.
+  # A cp of the packet, the bare write of the output, is timed beside.
   bash "$out/rescan-restore.sh"
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" MAINT > /dev/null)
   (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || broken "rescan: no packet written at $count"

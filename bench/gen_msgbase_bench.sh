@@ -5,8 +5,11 @@
 # 16 bits wide, so MSGTXT.BBS holds at most 65,536 blocks: the messages share
 # 8191 texts of 8 blocks, each ending in the greetings' tear line. Board 1
 # holds greetings, every other one received; the rest is echomail.
-#   usage: gen_msgbase_bench.sh DIR [BOARDS]   (BOARDS: how many the messages
-#   take turns on, 200 unless given; QUORVANE_FIXTURE: the fixture writer)
+#   usage: gen_msgbase_bench.sh DIR [BOARDS [LINES]]   (BOARDS: how many the
+#   messages take turns on, 200 unless given; LINES: the lines of a text, 28
+#   unless given; QUORVANE_FIXTURE: the fixture writer)
+# With 7 lines a text fits 2 blocks and every message has its own, as in a
+# full base that a real system keeps: 65,534 blocks of 32,767 messages.
 # The fixture lines are made a column or a text at a time by seq, sed and
 # paste: a shell loop over 32,767 messages would take a second or more.
 set -eu -o pipefail
@@ -15,22 +18,24 @@ dir=$1
 messages=32767
 boards=${2:-200}
 span_days=120
-texts=8191
-blocks_per_text=8
+lines=${3:-28}
+# A text is its lines of 68 characters and the tear line, in blocks of 255.
+blocks_per_text=$(((lines * 68 + 20 + 254) / 255))
+texts=$((65535 / blocks_per_text < messages ? 65535 / blocks_per_text : messages))
 
 # Text t: 28 lines of 68 characters (1904, the first length of at least
 # 1900) and the tear line, 1924 characters in 8 blocks. sed puts t for each &.
 texts_lines() {
   local text
   local line='Line %2d of text &: the quick brown fox jumps over the lazy dog.\\\\r\\\\n'
-  printf -v text "$line" {1..28}
+  printf -v text "$line" $(seq 1 "$lines")
   seq -f '%4g' 0 $((texts - 1)) |
     sed "s/.*/text text=\"$text\\\\r\\\\n--- Quorvane 1.0\\\\r\\\\n\"/"
 }
 
 # Message i (from 0) is on board i mod 200 + 1, aged 120 - 120i/32767 days
 # (its date in the local time of today less that many days) and points at
-# text i mod 8191.
+# text i mod the number of texts.
 boards_column() {  # subject's end, board, attributes and addressee
   local b round first rest pairs=()
   for ((b = 2; b <= boards; b++)); do pairs+=("$b" "$b"); done
@@ -58,7 +63,7 @@ first_column() {
   local k cycle
   cycle=($(seq 0 $blocks_per_text $(((texts - 1) * blocks_per_text))))
   for ((k = 0; k + texts <= messages; k += texts)); do printf 'first=%d\n' "${cycle[@]}"; done
-  printf 'first=%d\n' "${cycle[@]:0:messages % texts}"
+  ((messages % texts == 0)) || printf 'first=%d\n' "${cycle[@]:0:messages % texts}"
 }
 
 {
