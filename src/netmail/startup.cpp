@@ -27,17 +27,23 @@ std::string UnscrambledLine() {
   return line;
 }
 
+bool IsBannerDay(const DateTimeStamp& today) {
+  return today.Year == 1988 && today.Month == 4 && today.Day == 4;
+}
+
 }  // namespace
 
 void HarbecStartup(RunContext& run) {
-  run.delay = CalibrateDelay(run.dos);
+  // Only the banner waits, so only its day calibrates the wait: counting the
+  // timer's ticks took half a millisecond, a seventh of every run's start.
+  if (IsBannerDay(ReadClock(run.dos))) run.delay = CalibrateDelay(run.dos);
   DatedBanner(run, run.delay);
 }
 
 void DatedBanner(RunContext& run, const DelayCalibration& delay) {
   run.PendingIoError = kNoError;  // the banner opens the run: nothing before it is pending
   const DateTimeStamp today = ReadClock(run.dos);
-  if (today.Year != 1988 || today.Month != 4 || today.Day != 4) return;
+  if (!IsBannerDay(today)) return;
   run.dos.ConsoleLine("");
   run.dos.ConsoleLine(std::string("Harbec Version ") + "1.02" + " For OPUS V1.0x (CTL-Version " +
                       std::to_string(14) + ")");

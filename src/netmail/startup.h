@@ -1,5 +1,5 @@
-// The netmail unit's start-up: calibrates the millisecond wait and, on one
-// date only, shows the unit's own banner.
+// The netmail unit's start-up: on one date only, shows the unit's own banner
+// and waits a calibrated second.
 #ifndef QUORVANE_NETMAIL_STARTUP_H_
 #define QUORVANE_NETMAIL_STARTUP_H_
 
@@ -9,7 +9,7 @@ namespace quorvane {
 
 struct RunContext;
 
-// CalibrateDelay, then DatedBanner with that calibration.
+// On the banner's day CalibrateDelay; then DatedBanner with the calibration.
 void HarbecStartup(RunContext& run);
 
 // Clears PendingIoError; on 4 April 1988 prints the banner and waits a second.

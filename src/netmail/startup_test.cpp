@@ -70,7 +70,8 @@ TEST(StartupTest, NothingOnOtherDates) {
                              std::to_string(date.day);
     EXPECT_EQ(platform.console(), "") << when;
     EXPECT_EQ(run.PendingIoError, kNoError) << when;
-    EXPECT_LT(seconds, 0.2) << when;  // calibration only, no wait
+    EXPECT_LT(seconds, 0.2) << when;  // no wait
+    EXPECT_EQ(run.delay.DelayCount, kFallbackDelayCount) << when;  // and no calibration
   }
 }
 
