@@ -31,19 +31,7 @@ bool IsBannerDay(const DateTimeStamp& today) {
   return today.Year == 1988 && today.Month == 4 && today.Day == 4;
 }
 
-}  // namespace
-
-void HarbecStartup(RunContext& run) {
-  // Only the banner waits, so only its day calibrates the wait: counting the
-  // timer's ticks took half a millisecond, a seventh of every run's start.
-  if (IsBannerDay(ReadClock(run.dos))) run.delay = CalibrateDelay(run.dos);
-  DatedBanner(run, run.delay);
-}
-
-void DatedBanner(RunContext& run, const DelayCalibration& delay) {
-  run.PendingIoError = kNoError;  // the banner opens the run: nothing before it is pending
-  const DateTimeStamp today = ReadClock(run.dos);
-  if (!IsBannerDay(today)) return;
+void ShowBanner(RunContext& run, const DelayCalibration& delay) {
   run.dos.ConsoleLine("");
   run.dos.ConsoleLine(std::string("Harbec Version ") + "1.02" + " For OPUS V1.0x (CTL-Version " +
                       std::to_string(14) + ")");
@@ -51,6 +39,22 @@ void DatedBanner(RunContext& run, const DelayCalibration& delay) {
   run.dos.ConsoleLine(UnscrambledLine());
   run.dos.ConsoleLine("");
   DelayMs(run.dos, delay, 1000);
+}
+
+}  // namespace
+
+void HarbecStartup(RunContext& run) {
+  // Only the banner waits, so only its day calibrates the wait: counting the
+  // timer's ticks took half a millisecond, a seventh of every run's start.
+  run.PendingIoError = kNoError;  // the banner opens the run: nothing before it is pending
+  if (!IsBannerDay(ReadClock(run.dos))) return;
+  run.delay = CalibrateDelay(run.dos);
+  ShowBanner(run, run.delay);
+}
+
+void DatedBanner(RunContext& run, const DelayCalibration& delay) {
+  run.PendingIoError = kNoError;
+  if (IsBannerDay(ReadClock(run.dos))) ShowBanner(run, delay);
 }
 
 }  // namespace quorvane
