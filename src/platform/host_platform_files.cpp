@@ -214,7 +214,16 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
     code = FromErrno(errno, kDiskWriteError);
   }
   if (!replace) return code;
-  if (code == kNoError && rename(file.temp_path.c_str(), file.target.path.c_str()) != 0) {
+  if (code == kNoError && !file.target.exists) {
+    // A new file never takes the place of one that another program made
+    // meanwhile, such as a tosser's netmail of the same number.
+    int result = renameat2(AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.target.path.c_str(),
+                           RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      result = rename(file.temp_path.c_str(), file.target.path.c_str());  // a file system without it
+    }
+    if (result != 0) code = FromErrno(errno, kPathNotFound);
+  } else if (code == kNoError && rename(file.temp_path.c_str(), file.target.path.c_str()) != 0) {
     code = FromErrno(errno, kPathNotFound);
   }
   if (code != kNoError) {

@@ -181,6 +181,17 @@ TEST_F(HostPlatformTest, ReplaceOfANewFileUsesTheUmask) {
   EXPECT_EQ(entries[0].name, "NEW.DAT");
 }
 
+TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
+  auto platform = Make();
+  HostHandle handle;
+  ASSERT_EQ(platform->Open("C:\\SUB\\5.MSG", OpenMode::kReplace, &handle), kNoError);
+  ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("ours")), kNoError);
+  Put("bbs/sub/5.MSG", "the tosser's");
+  EXPECT_EQ(platform->Close(handle), kAccessDenied);
+  EXPECT_EQ(Contents("bbs/sub/5.MSG"), "the tosser's");
+  EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
+}
+
 TEST_F(HostPlatformTest, DestroyingThePlatformAbandonsOpenFiles) {
   Put("bbs/KEEP", "old");
   {

@@ -212,9 +212,10 @@ void JournalPlatform::ClearJournal() {
 
 // After a failed commit: the journal is cleared when the undoing worked, and
 // otherwise kept for the next run, refusing further units.
-void JournalPlatform::UndoFailedCommit(const JournalRecord& record) {
+void JournalPlatform::UndoFailedCommit(const JournalRecord& record,
+                                       const std::set<std::string>& unplaced) {
   std::string ignored;
-  if (Undo(record.steps, &ignored) == kNoError) {
+  if (Undo(record.steps, &ignored, unplaced) == kNoError) {
     ClearJournal();
     return;
   }
@@ -292,6 +293,10 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, bool gro
   // the new one takes its name.
   // A spilled one was opened so when it was spilled, and is written already.
   HostHandle replacement = -1;
+  // A name that was free when the unit took it and is not now is another
+  // program's file (a tosser's netmail of the same number): it stays, and
+  // the unit fails. From the replacement's opening on, the host sees to it.
+  if (p.kind == Pending::kReplaced && !p.existed && InnerExists(p.path)) return kAccessDenied;
   if (p.kind == Pending::kReplaced && p.content->spill >= 0) {
     replacement = std::exchange(p.content->spill, -1);
   } else if (p.kind == Pending::kReplaced) {
@@ -503,12 +508,19 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // systems once, instead of waiting for each file: the journal, synced
   // before, takes them back should the power go before that sync.
   const bool grouped = order_.size() >= kGroupedFrom;
-  for (const std::string& key : order_) {
+  for (size_t i = 0; i < order_.size(); ++i) {
     std::string path;
-    if (int16_t failed = Apply(pending_.at(key), record, grouped, &path)) {
+    if (int16_t failed = Apply(pending_.at(order_[i]), record, grouped, &path)) {
       *failed_path = path;
       *code = failed;
-      UndoFailedCommit(record);
+      // The new files from this one on never took their names: a file of
+      // such a name is another program's, and stays.
+      std::set<std::string> unplaced;
+      for (size_t j = i; j < order_.size(); ++j) {
+        const Pending& p = pending_.at(order_[j]);
+        if (p.kind == Pending::kReplaced && !p.existed) unplaced.insert(p.path);
+      }
+      UndoFailedCommit(record, unplaced);
       EndUnit();
       return false;
     }
@@ -539,7 +551,8 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   return true;
 }
 
-int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path) {
+int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path,
+                              const std::set<std::string>& unplaced) {
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
     const UndoStep& step = *it;
     *failed_path = step.path;
@@ -568,7 +581,7 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
         }
         break;
       case UndoStep::kCreated:
-        if (InnerExists(step.path)) code = inner_.Erase(step.path);
+        if (!unplaced.contains(step.path) && InnerExists(step.path)) code = inner_.Erase(step.path);
         break;
       case UndoStep::kMoved:
         if (InnerExists(step.other) && !InnerExists(step.path)) {

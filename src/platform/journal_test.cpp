@@ -298,6 +298,28 @@ TEST(JournalTest, FailedCommitPutsEverythingBack) {
   }
 }
 
+TEST(JournalTest, ANameTakenByAnotherProgramBeforeTheCommitKeepsItsFile) {
+  MemoryPlatform memory;
+  MakeDrive(memory);
+  auto before = StateOf(memory);
+  Dos dos(memory);
+  dos.BeginUnit("reply");
+  Patch(dos, "DATA.BIN", 0, "ZZ");
+  WriteWhole(dos, "OUT\\1.MSG", "first");
+  WriteWhole(dos, "OUT\\2.MSG", "second");
+  // A tosser writes its netmail of the same number while the unit runs.
+  memory.PutFile("C:\\OUT\\2.MSG", "the tosser's");
+  std::string failed;
+  int16_t code = 0;
+  EXPECT_FALSE(dos.CommitUnit(&failed, &code));
+  EXPECT_EQ(failed, "C:\\OUT\\2.MSG");
+  EXPECT_EQ(code, kAccessDenied);
+  dos.FinishUnits();
+  before["C:\\OUT\\2.MSG"] = StateOf(memory).at("C:\\OUT\\2.MSG");
+  EXPECT_EQ(memory.Contents("C:\\OUT\\2.MSG"), "the tosser's");
+  EXPECT_EQ(StateOf(memory), before) << "the unit is taken back whole";
+}
+
 TEST(JournalTest, ReadOnlyFileRefusesTheUnitAtOnce) {
   MemoryPlatform memory;
   memory.PutFile("C:\\AREAS.BBS", "1 ECHO 2/5\r\n", 0, kAttrReadOnly);

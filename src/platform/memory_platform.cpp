@@ -60,6 +60,7 @@ struct MemoryPlatform::Impl {
     std::string name;  // as given, for a file that kReplace creates
     OpenMode mode = OpenMode::kRead;
     std::shared_ptr<Data> data;  // the file's, or the pending copy of kReplace
+    bool new_file = false;       // kReplace: nothing stood at the name when opened
   };
   struct Resolved {
     char drive = 0;
@@ -278,7 +279,7 @@ int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* h
     node->data->attributes = kAttrArchive;
     node->data->dos_time = ClockTime();
   }
-  Impl::OpenFile file{key, r.parts.back(), mode, nullptr};
+  Impl::OpenFile file{key, r.parts.back(), mode, nullptr, node == nullptr};
   file.data = mode == OpenMode::kReplace ? std::make_shared<Impl::Data>() : node->data;
   *handle = impl_->next_handle++;
   impl_->handles[*handle] = std::move(file);
@@ -389,7 +390,8 @@ int16_t MemoryPlatform::CloseAs(HostHandle handle, bool synced) {
   auto existing = impl_->nodes.find(file.key);
   std::string name = file.name;
   if (existing != impl_->nodes.end()) {
-    if (existing->second.is_dir) return kAccessDenied;
+    // A file made meanwhile by another program is kept, as on the host.
+    if (existing->second.is_dir || file.new_file) return kAccessDenied;
     name = existing->second.name;
   }
   file.data->attributes = kAttrArchive;

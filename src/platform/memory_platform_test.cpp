@@ -157,6 +157,22 @@ TEST_F(MemoryPlatformTest, AbandonedReplaceLeavesTheOldFileOrNone) {
   EXPECT_EQ(fs_.OpenHandles(), 0u);
 }
 
+TEST_F(MemoryPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
+  fs_.PutDir("C:\\NET");
+  HostHandle h = OpenOk("C:\\NET\\5.MSG", OpenMode::kReplace);
+  ASSERT_EQ(fs_.WriteAt(h, 0, Bytes("ours")), kNoError);
+  fs_.PutFile("C:\\NET\\5.MSG", "the tosser's");
+  EXPECT_EQ(fs_.Close(h), kAccessDenied);
+  EXPECT_EQ(fs_.Contents("C:\\NET\\5.MSG"), "the tosser's");
+  EXPECT_EQ(fs_.OpenHandles(), 0u);
+
+  // A replacement of a file that stood when it was opened still replaces it.
+  h = OpenOk("C:\\NET\\5.MSG", OpenMode::kReplace);
+  ASSERT_EQ(fs_.WriteAt(h, 0, Bytes("rewritten")), kNoError);
+  ASSERT_EQ(fs_.Close(h), kNoError);
+  EXPECT_EQ(fs_.Contents("C:\\NET\\5.MSG"), "rewritten");
+}
+
 TEST_F(MemoryPlatformTest, AppendReadWriteAndTruncate) {
   fs_.PutFile("C:\\LOG.TXT", "abc", 1);
   HostHandle h = OpenOk("C:\\LOG.TXT", OpenMode::kAppend);

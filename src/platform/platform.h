@@ -98,6 +98,8 @@ class Platform {
   // holds the directory is on the disk: one wait for many files.
   virtual int16_t SyncFileSystem(std::string_view dir) = 0;
   // Closing a kReplace file puts it in place of the old one; Abandon drops it.
+  // One that was new when opened fails (access denied) if another program
+  // made a file of its name meanwhile, and leaves that file as it is.
   virtual int16_t Close(HostHandle handle) = 0;
   // As Close, but a kReplace file takes its name without being synced first,
   // for a caller that syncs the whole file system before it relies on it.
