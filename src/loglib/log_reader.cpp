@@ -13,7 +13,11 @@ constexpr size_t kTailStep = 128;
 
 }  // namespace
 
-LogReader::LogReader(Dos& dos, RecordFile& file) : dos_(dos), file_(file), buffer_(kBlockSize) {
+// A small log is read in one block of its own size.
+LogReader::LogReader(Dos& dos, RecordFile& file)
+    : dos_(dos),
+      file_(file),
+      buffer_(static_cast<size_t>(std::clamp<uint64_t>(dos.RecordCount(file), 4096, kBlockSize))) {
   text_end_ = dos_.RecordCount(file_);
   uint8_t tail[kTailStep];
   while (text_end_ > 0) {

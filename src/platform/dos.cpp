@@ -9,6 +9,9 @@ namespace quorvane {
 namespace {
 
 constexpr size_t kTextBufferSize = 64 * 1024;
+// Most text files are a few lines long: a file's first read is small, and
+// each next one four times larger up to the whole buffer.
+constexpr size_t kFirstTextFill = 4 * 1024;
 constexpr size_t kRandomWindowSize = 4 * 1024;
 // Append looks for a Ctrl-Z only in the file's last 128 bytes, as DOS programs do.
 constexpr uint64_t kAppendScan = 128;
@@ -55,6 +58,7 @@ void Dos::OpenTextAs(TextFile& file, std::string_view path, OpenMode mode) {
   file.file_offset_ = 0;
   file.buffer_.clear();
   file.buffer_pos_ = 0;
+  file.fill_size_ = kFirstTextFill;
   HostHandle handle = -1;
   int16_t code = platform_.Open(path, mode, &handle);
   NoteRefused(path, mode, code);
@@ -109,7 +113,8 @@ void Dos::AppendText(TextFile& file, std::string_view path) {
 bool Dos::FillTextBuffer(TextFile& file) {
   if (file.buffer_pos_ < file.buffer_.size()) return true;
   if (file.at_ctrl_z_) return false;
-  file.buffer_.resize(kTextBufferSize);
+  file.buffer_.resize(file.fill_size_);
+  file.fill_size_ = std::min(file.fill_size_ * 4, kTextBufferSize);
   size_t got = 0;
   int16_t code = platform_.ReadAt(
       file.handle_, file.file_offset_,

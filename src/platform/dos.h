@@ -51,6 +51,7 @@ class TextFile {
   uint64_t file_offset_ = 0;  // next host offset to read or write
   std::string buffer_;
   size_t buffer_pos_ = 0;
+  size_t fill_size_ = 0;  // the next read's size, growing from small to the whole buffer
 };
 
 // The bytes of a record file's window. Growing it does not zero the new bytes,
