@@ -362,6 +362,8 @@ int16_t MemoryPlatform::SyncFileSystem(std::string_view dir) {
   for (auto& [key, node] : impl_->nodes) {
     if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
   }
+  // Replacements not yet in place are files on the host's disk too.
+  for (auto& [handle, file] : impl_->handles) file.data->synced = file.data->bytes;
   return kNoError;
 }
 
