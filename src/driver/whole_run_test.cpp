@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areamgr/area_manager.h"
@@ -21,6 +22,7 @@
 #include "platform/dos_names.h"
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
+#include "platform/testing/crash_steps.h"
 #include "robot/file_robot.h"
 #include "run/run_context.h"
 #include "run/run_state.h"
@@ -221,6 +223,52 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
   }
 }
 
+// A run stopped at any changing operation, as a killed process or by a power
+// cut, and the next run leave what one run never stopped leaves: no greeting,
+// forwarded file or request goes out twice, and nothing is lost. Only the
+// report differs, which tells of the recovery.
+TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
+  using testing_crash::Difference;
+  using testing_crash::DriveState;
+  using testing_crash::StateOf;
+  auto without_report = [](DriveState state) {
+    state.erase("C:\\REPORT.TXT");
+    return state;
+  };
+  MemoryPlatform clean;
+  PutWholeBbs(clean);
+  FaultPlatform counting(clean);
+  ASSERT_EQ(RunQuorvane(counting, {}), 0);
+  const int total = counting.changing_operations();
+  const DriveState want = without_report(StateOf(clean));
+  for (int k = 1; k <= total; ++k) {
+    for (bool power_cut : {false, true}) {
+      MemoryPlatform memory;
+      PutWholeBbs(memory);
+      FaultPlatform faults(memory);
+      faults.CrashAt(k);
+      try {
+        RunQuorvane(faults, {});
+      } catch (const SimulatedCrash&) {
+      }
+      if (power_cut)
+        memory.PowerCut();
+      else
+        memory.DropHandles();
+      // A dead run's busy flags are the mailer's to clear (binkd's
+      // kill-old-bsy); left, they hold the node's changes back on purpose.
+      for (const std::string& path : memory.Files()) {
+        if (path.ends_with(".BSY")) memory.Erase(path);
+      }
+      ASSERT_EQ(RunQuorvane(memory, {}), 0);
+      const DriveState got = without_report(StateOf(memory));
+      EXPECT_TRUE(got == want) << "stopped at " << k << " of " << total
+                           << (power_cut ? " (power cut)" : " (killed)") << ":"
+                           << Difference(got, want);
+    }
+  }
+}
+
 // A second request of 2/9 that asks for a rescan of CHAT.
 void PutRescanRequest(MemoryPlatform& memory) {
   PutRequest(memory, "C:\\NET\\5.MSG",
@@ -229,7 +277,8 @@ void PutRescanRequest(MemoryPlatform& memory) {
 
 // A job that must stop the run does so with its own message; the report
 // keeps the lines the jobs before it wrote, the exit code is 0, and the run
-// state stays unwritten because the stop comes before it.
+// state is written only as far as the greetings sent before the stop, so
+// that the next run does not send them again.
 TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
   struct Case {
     const char* job;
@@ -272,7 +321,12 @@ TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
         << c.job << "\n"
         << report;
     EXPECT_EQ(report.find(c.message), std::string::npos) << c.job;
-    EXPECT_FALSE(memory.Exists("C:\\QUORVANE.DAT")) << c.job;
+    const bool greeted = std::string_view(c.job) == "file robot" ||
+                         std::string_view(c.job) == "area manager";
+    EXPECT_EQ(memory.Exists("C:\\QUORVANE.DAT"), greeted) << c.job;
+    if (greeted) {  // the log's stamp, after its length byte
+      EXPECT_EQ(memory.Contents("C:\\QUORVANE.DAT").substr(1, 15), "04-Dec-89 08:21") << c.job;
+    }
     EXPECT_EQ(memory.OpenHandles(), 0u) << c.job;
   }
 }

@@ -7,6 +7,7 @@
 #include "robot/requests.h"
 #include "robot/robot_names.h"
 #include "run/run_context.h"
+#include "run/run_state.h"
 
 namespace quorvane {
 
@@ -53,6 +54,12 @@ void RunFileRobot(RunContext& run) {
     run.dos.AbandonUnit();  // nothing was queued: no notice goes out either
     throw;
   }
+  // The cut-off goes with the queued files, and the day's requests with it:
+  // a run stopped after them must not queue and announce them again.
+  RunState done = run.run_state;
+  done.LastRunStamp = done.NextCutoff;
+  StoreRunState(run, done);
+  DropIoError(run, "a run state the unit could not take is named below, as refused");
   // A flow file or notice that could not be written is named; what was
   // written is kept, as the files are not looked at again after this run.
   NameRefusedWrite(run);

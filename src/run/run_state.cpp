@@ -55,11 +55,15 @@ void WriteRunState(RunContext& run) {
     ClockReading now = run.dos.ReadClock();
     run.run_state.LastRunStamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
   }
+  StoreRunState(run, run.run_state);
+  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
+}
+
+void StoreRunState(RunContext& run, const RunState& state) {
   RecordFile file;
   run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kReplace);
-  run.dos.WriteRecord(file, EncodeRunState(run.run_state));
+  run.dos.WriteRecord(file, EncodeRunState(state));
   run.dos.Close(file);
-  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
 }
 
 }  // namespace quorvane

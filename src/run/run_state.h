@@ -39,6 +39,9 @@ void ReadRunState(RunContext& run);
 // Stamps the robot's cut-off, or else the current clock time, and replaces the
 // file; the outcome is not tested.
 void WriteRunState(RunContext& run);
+// Replaces the file with state as it stands. A unit whose work the next run
+// must not do again (greetings, forwarding) stores it with its changes.
+void StoreRunState(RunContext& run, const RunState& state);
 
 }  // namespace quorvane
 

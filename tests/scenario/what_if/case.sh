@@ -40,11 +40,11 @@ appended MSGTOIDX.BBS
 replaced MSGIDX.BBS
 appended MSGTXT.BBS
 replaced MSGHDR.BBS
+created QUORVANE.DAT
 $robot_moves
 created NET/4.MSG
 replaced NET/1.MSG
 replaced AREAS.BBS
-created QUORVANE.DAT
 replaced SYSTEM.LOG
 created LIB/19891203.DAY
 replaced BT.LOG
