@@ -368,13 +368,19 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, bool gro
 
 // The old files kept until the commit go. One that cannot be erased goes
 // back to its name when nothing new took it, as a failed erase leaves a file.
+// Their directories are synced, or a power cut before the next sync of them
+// would bring the backups back once the journal no longer names them.
 void JournalPlatform::DropBackups(const JournalRecord& record) {
+  std::vector<std::string> dirs;
   for (const UndoStep& step : record.steps) {
     if (step.kind != UndoStep::kBackup || !InnerExists(step.other)) continue;
     if (inner_.Erase(step.other) != kNoError && !InnerExists(step.path)) {
       inner_.Rename(step.other, step.path);
     }
+    std::string dir = DirOf(step.other);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
+  for (const std::string& dir : dirs) inner_.SyncDir(dir);
 }
 
 bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
