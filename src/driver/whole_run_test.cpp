@@ -245,6 +245,7 @@ TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
     for (bool power_cut : {false, true}) {
       MemoryPlatform memory;
       PutWholeBbs(memory);
+      memory.SettleSetUp();
       FaultPlatform faults(memory);
       faults.CrashAt(k);
       try {

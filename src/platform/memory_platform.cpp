@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -72,6 +73,19 @@ struct MemoryPlatform::Impl {
   };
 
   std::map<std::string, Node> nodes;  // every file and directory, roots included
+  // Names made, replaced, renamed and erased since their directory was last
+  // synced, oldest first, with what each name held before: a power cut takes
+  // them back. Set-up calls are taken as synced.
+  struct NameChange {
+    std::string key;
+    std::optional<Node> before;
+  };
+  std::vector<NameChange> unsynced_names;
+  void NoteName(const std::string& key) {
+    auto it = nodes.find(key);
+    unsynced_names.push_back(
+        {key, it == nodes.end() ? std::nullopt : std::optional<Node>(it->second)});
+  }
   std::map<char, std::vector<std::string>> current_dirs;  // upper-case parts per drive
   char current_drive = 'C';
   std::map<HostHandle, OpenFile> handles;
@@ -272,6 +286,7 @@ int16_t MemoryPlatform::Open(std::string_view path, OpenMode mode, HostHandle* h
     // Made or emptied at once, in place, as the host does.
     if (node == nullptr) {
       if (!impl_->IsDir(ParentKeyOf(key))) return kPathNotFound;
+      impl_->NoteName(key);
       impl_->nodes[key] = Impl::Node{r.parts.back(), false, std::make_shared<Impl::Data>()};
       node = impl_->Find(key);
     }
@@ -351,6 +366,9 @@ int16_t MemoryPlatform::SyncDir(std::string_view dir) {
   if (int16_t error = impl_->Resolve(dir, &r)) return error;
   if (!impl_->IsDir(r.Key())) return kPathNotFound;
   Log("syncdir", r.Key());
+  std::erase_if(impl_->unsynced_names, [&r](const Impl::NameChange& change) {
+    return ParentKeyOf(change.key) == r.Key();
+  });
   return kNoError;
 }
 
@@ -359,6 +377,9 @@ int16_t MemoryPlatform::SyncFileSystem(std::string_view dir) {
   if (int16_t error = impl_->Resolve(dir, &r)) return error;
   if (!impl_->IsDir(r.Key())) return kPathNotFound;
   Log("syncfs", r.Key());
+  std::erase_if(impl_->unsynced_names, [&r](const Impl::NameChange& change) {
+    return change.key[0] == r.drive;
+  });
   for (auto& [key, node] : impl_->nodes) {
     if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
   }
@@ -371,8 +392,22 @@ void MemoryPlatform::DropHandles() { impl_->handles.clear(); }
 
 void MemoryPlatform::PowerCut() {
   DropHandles();
+  for (auto it = impl_->unsynced_names.rbegin(); it != impl_->unsynced_names.rend(); ++it) {
+    if (it->before)
+      impl_->nodes[it->key] = *it->before;
+    else
+      impl_->nodes.erase(it->key);
+  }
+  impl_->unsynced_names.clear();
   for (auto& [key, node] : impl_->nodes) {
     if (!node.is_dir && node.data) node.data->bytes = node.data->synced;
+  }
+}
+
+void MemoryPlatform::SettleSetUp() {
+  impl_->unsynced_names.clear();
+  for (auto& [key, node] : impl_->nodes) {
+    if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
   }
 }
 
@@ -399,6 +434,7 @@ int16_t MemoryPlatform::CloseAs(HostHandle handle, bool synced) {
   file.data->attributes = kAttrArchive;
   file.data->dos_time = ClockTime();
   if (synced) file.data->synced = file.data->bytes;  // the host syncs before its rename
+  impl_->NoteName(file.key);
   impl_->nodes[file.key] = Impl::Node{name, false, std::move(file.data)};
   return kNoError;
 }
@@ -417,6 +453,7 @@ int16_t MemoryPlatform::Erase(std::string_view path) {
   if (int16_t error = impl_->ResolveFile(path, &key)) return error;
   if (impl_->nodes.at(key).data->attributes & kAttrReadOnly) return kAccessDenied;
   if (impl_->Locked(ParentKeyOf(key))) return kAccessDenied;
+  impl_->NoteName(key);
   impl_->nodes.erase(key);
   Log("erase", key);
   return kNoError;
@@ -434,6 +471,7 @@ int16_t MemoryPlatform::Rename(std::string_view from, std::string_view to) {
   if (source.parts.empty() || target.parts.empty()) return kAccessDenied;
   if (impl_->Locked(source.ParentKey()) || impl_->Locked(target.ParentKey())) return kAccessDenied;
   if (to_key == from_key) {  // a change of case only
+    impl_->NoteName(from_key);
     impl_->nodes[from_key].name = target.parts.back();
     Log("rename", from_key + " " + to_key);
     return kNoError;
@@ -454,11 +492,15 @@ int16_t MemoryPlatform::Rename(std::string_view from, std::string_view to) {
       moved.push_back(it->first);
     }
     for (const std::string& key : moved) {
+      impl_->NoteName(key);
+      impl_->NoteName(to_key + key.substr(from_key.size()));
       auto entry = impl_->nodes.extract(key);
       entry.key() = to_key + key.substr(from_key.size());
       impl_->nodes.insert(std::move(entry));
     }
   }
+  impl_->NoteName(from_key);
+  impl_->NoteName(to_key);
   auto entry = impl_->nodes.extract(from_key);
   entry.key() = to_key;
   entry.mapped().name = target.parts.back();
@@ -473,6 +515,7 @@ int16_t MemoryPlatform::MakeDir(std::string_view path) {
   std::string key = r.Key();
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
   if (impl_->Locked(r.ParentKey())) return kAccessDenied;
+  impl_->NoteName(key);
   impl_->nodes[key] = Impl::Node{r.parts.back(), true,
                                  std::make_shared<Impl::Data>(Impl::Data{"", 0, ClockTime(), ""})};
   Log("mkdir", key);
@@ -484,6 +527,7 @@ int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
   if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
   std::string key = r.Key();
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
+  impl_->NoteName(key);
   impl_->nodes[key] =
       Impl::Node{r.parts.back(), false,
                  std::make_shared<Impl::Data>(Impl::Data{"", kAttrArchive, ClockTime(), ""})};

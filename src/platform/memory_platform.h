@@ -58,9 +58,14 @@ class MemoryPlatform : public Platform {
   // written stays, as a killed process leaves it on the host.
   void DropHandles();
   // The power went: as DropHandles, and every file holds what it held when
-  // last synced (a replacement is synced as it takes its name). Names made,
-  // renamed and erased stay as they are: directories are not modelled.
+  // last synced (a replacement is synced as it takes its name), under the
+  // names its directory held when last synced (SyncDir, or SyncFileSystem of
+  // its drive): names made, replaced, renamed and erased since come undone.
   void PowerCut();
+  // Everything on the drive is on the disk, names and bytes: for a fixture
+  // made through the platform's own calls, which stands for files that were
+  // there long before the run.
+  void SettleSetUp();
   void SetClock(const ClockReading& now) { clock_ = now; }
   void SetFreeMemory(uint64_t bytes) { free_memory_ = bytes; }
   const std::string& console() const { return console_; }

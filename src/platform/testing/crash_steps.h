@@ -76,6 +76,7 @@ inline DriveState StateWithout(const MemoryPlatform& memory, const std::string& 
 inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
   MemoryPlatform clean;
   steps.make_drive(clean);
+  clean.SettleSetUp();
   DriveState before = StateOf(clean);
   FaultPlatform counting(clean);
   steps.job(counting);
@@ -89,6 +90,7 @@ inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
     for (bool power_cut : {false, true}) {
       MemoryPlatform memory;
       steps.make_drive(memory);
+      memory.SettleSetUp();
       FaultPlatform faults(memory);
       faults.CrashAt(k, torn);
       bool crashed = false;
