@@ -4,6 +4,8 @@
 #   check.pl msgbase DIR    MSGIDX.BBS marks and MSGINFO.BBS counters agree with the headers
 #   check.pl areamgr DIR N  request i is marked received exactly when its join is in
 #                           AREAS.BBS and its one reply is in the folder
+#   check.pl greetrobot DIR as msgbase; no caller greeted twice; no flow line twice, and
+#                           one notice in NET for each flow line
 # Prints what is wrong and exits 1, or exits 0.
 use strict;
 use warnings;
@@ -38,7 +40,7 @@ if ($what eq 'users') {
     push @wrong, "record $k is $name, its last-read record belongs to caller $word"
       if defined $caller && $caller != $word;
   }
-} elsif ($what eq 'msgbase') {
+} elsif ($what eq 'msgbase' || $what eq 'greetrobot') {
   my $headers = slurp("$dir/MSGHDR.BBS") // '';
   my $index = slurp("$dir/MSGIDX.BBS") // '';
   my $info = slurp("$dir/MSGINFO.BBS") // '';
@@ -70,6 +72,27 @@ if ($what eq 'users') {
         if $per_board[$b - 1] != $kept;
     }
   }
+}
+if ($what eq 'greetrobot') {
+  my $headers = slurp("$dir/MSGHDR.BBS") // '';
+  my %greeted;
+  for my $k (0 .. int(length($headers) / 187) - 1) {
+    my $to = unpack('C/a', substr($headers, $k * 187 + 42, 36));
+    push @wrong, "$to greeted twice" if $greeted{$to}++;
+  }
+  my $lines = 0;
+  opendir(my $out, "$dir/OUT") or die "no OUT folder";
+  for my $file (grep { /\.[CHF]LO$/i } readdir $out) {
+    my %seen;
+    for my $line (split /\r\n/, slurp("$dir/OUT/$file") // '') {
+      next if $line eq '';
+      push @wrong, "$file: $line twice" if $seen{$line}++;
+      $lines++;
+    }
+  }
+  opendir(my $net, "$dir/NET") or die "no NET folder";
+  my $notices = grep { /\.MSG$/i } readdir $net;
+  push @wrong, "$notices notices for $lines flow lines" if $notices != $lines;
 } elsif ($what eq 'areamgr') {
   my $areas = slurp("$dir/AREAS.BBS") // '';
   my %replies;
@@ -95,7 +118,8 @@ if ($what eq 'users') {
       if ($received ? 1 : 0) != $joined || $joined != $answered;
   }
 } else {
-  die "usage: check.pl users|msgbase|areamgr DIR [N]\n";
+  die "usage: check.pl users|msgbase|areamgr|greetrobot DIR [N]\n"
+    unless $what =~ /^(users|msgbase|greetrobot)$/;
 }
 
 print "  $_\n" for @wrong[0 .. ($#wrong < 9 ? $#wrong : 9)];

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Kills real runs of the rewriting jobs at random moments and checks what is
-# left: the user purge with its marking, the message base cleanup and the
-# area manager. For each kill the BBS is checked twice: after a run that only
+# left: the user purge with its marking, the message base cleanup, the area
+# manager, and the greetings with the robot's forwarding in one full run. For each kill the BBS is checked twice: after a run that only
 # recovers (a ROBOT run, which none of these jobs takes part in) the files
 # must hold their invariants; after a full rerun they must equal those of a
 # run that was never killed.
 #   usage: tests/kill/kill_test.sh [KILLS [JOB...]]   (KILLS per job, default 50;
-#          jobs users, msgbase, areamgr; the build in build/ is used)
+#          jobs users, msgbase, areamgr, greetrobot; the build in build/ is used)
 set -eu
 top=$(cd "$(dirname "$0")/../.." && pwd)
 kills=${1:-50}
 shift || true
 jobs=("$@")
-[ "${#jobs[@]}" -gt 0 ] || jobs=(users msgbase areamgr)
+[ "${#jobs[@]}" -gt 0 ] || jobs=(users msgbase areamgr greetrobot)
 bin="$top/build/quorvane"
 fixture="$top/build/quorvane_fixture"
 check="$top/tests/kill/check.pl"
@@ -50,7 +50,7 @@ make_users() {  # 20,000 callers, every tenth silent for 400 days; last-read rec
 
 make_msgbase() {  # 4,000 messages on 200 boards; about half of them go
   local dir=$1 first b
-  QUORVANE_FIXTURE="$fixture" bash <(sed 's/^messages=32767/messages=4000/; s/^texts=8191/texts=999/' \
+  QUORVANE_FIXTURE="$fixture" bash <(sed 's/^messages=32767/messages=4000/; s/^texts=.*/texts=999/' \
     "$top/bench/gen_msgbase_bench.sh") "$dir"
   {
     printf 'MAXLEVEL 10\r\nFOLDER 1\r\n'
@@ -81,7 +81,22 @@ make_areamgr() {  # 20 requests, each from its own node joining its own conferen
   done
 }
 
+make_greetrobot() {  # 150 greetings, then 40 files forwarded to 3 nodes with notices
+  local dir=$1 i
+  perl "$top/bench/greetings_data.pl" "$dir" 2000 150
+  mkdir -p "$dir/FWD" "$dir/NET" "$dir/OUT"
+  for i in $(seq 1 40); do
+    printf 'file %d\r\n' "$i" > "$dir/FWD/F$i.ZIP"
+    touch -d "$today 09:00" "$dir/FWD/F$i.ZIP"
+  done
+  printf '$fl is on its way.\r\n' > "$dir/FWD.MSG"
+  printf 'FORWARDDIR C:\\FWD\r\nFORWARDMSG FWD.MSG\r\nFORWARD *.ZIP 2/5 2/6C 2/7H\r\n' >> "$dir/QUORVANE.CTL"
+  printf 'MATRIX C:\\NET\r\nOUTBOUND C:\\OUT\r\n' >> "$dir/QUORVANE.CTL"
+}
+
 action_of() { [ "$1" = areamgr ] && echo MAINT || true; }
+# A run that only recovers: one whose action takes in none of the job's work.
+recovery_action_of() { [ "$1" = greetrobot ] && echo MAINT || echo ROBOT; }
 
 failures=0
 for job in "${jobs[@]}"; do
@@ -121,7 +136,10 @@ for job in "${jobs[@]}"; do
     wait "$pid" 2> /dev/null || status=$?  # the shell's "Killed" notice is expected
     [ "$status" -eq 137 ] || continue  # it ended before the kill: not counted
     killed=$((killed + 1))
-    console="$work/recovery.console" run_in "$bbs" ROBOT  # recovery only
+    # A killed run's busy flags would hold its nodes back for an hour on
+    # purpose; the mailer clears a dead run's flags (binkd's kill-old-bsy).
+    rm -f "$bbs"/OUT/*.bsy
+    console="$work/recovery.console" run_in "$bbs" "$(recovery_action_of "$job")"  # recovery only
     grep -q "Interrupted run found" "$work/recovery.console" && recovered=$((recovered + 1))
     if ! perl "$check" "$job" "$bbs" "$requests"; then
       echo "FAIL $job: kill $killed after ${delay}s leaves a broken state once recovered"
