@@ -333,6 +333,17 @@ std::string Printable(std::string_view bytes) {
   return text;
 }
 
+// A file of the log library: its period's first day and the log's kind. A
+// control file may make LIB a robot's folder too, whose files are anything.
+bool IsLibraryFile(const std::string& path, const std::string& name) {
+  static const std::vector<std::string> kKinds = {"DAY", "WEK", "MTH", "QTR", "YAR",
+                                                  "BT",  "FD",  "DB"};
+  if (!path.starts_with(InBbs("LIB\\")) || name.size() < 10 || name[8] != '.') return false;
+  if (!std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return std::find(kKinds.begin(), kKinds.end(), name.substr(9)) != kKinds.end();
+}
+
 // Whether the file is well formed for its kind; the empty text when it is.
 std::string FormFault(const std::string& path, std::string_view bytes) {
   const std::string name = path.substr(path.rfind('\\') + 1);
@@ -370,7 +381,7 @@ std::string FormFault(const std::string& path, std::string_view bytes) {
       "FILES.LST", "OK.TXT",    "NEWFILES.LST", "TOP.LST",      "REPORT.TXT", "SYSOPS.LST",
       "ALL.LST",   "FILES.BBS", "AREAS.BBS",    "QUORVANE.CTL", "SYSTEM.LOG", "BT.LOG"};
   const bool text = std::find(kTextFiles.begin(), kTextFiles.end(), name) != kTextFiles.end() ||
-                    path.starts_with(InBbs("OUT\\")) || path.starts_with(InBbs("LIB\\"));
+                    path.starts_with(InBbs("OUT\\")) || IsLibraryFile(path, name);
   if (!text) return "";
   const size_t fault = TextFault(bytes);
   if (fault == std::string_view::npos) return "";
