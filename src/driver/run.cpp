@@ -57,6 +57,13 @@ void StartRun(RunContext& run, const std::vector<std::string>& args) {
   run.run_date = {now.year, now.month, now.day, now.day_of_week};
   run.dos.ConsoleWrite("\n");
   run.dos.ConsoleLine("Quorvane ver " + run.VersionText);
+  // A second run at once would take the first one's commit in progress for
+  // an interrupted one and undo it: it waits for the first to end.
+  if (run.dos.platform().LockRunDir(false) == kAccessDenied) {
+    run.dos.ConsoleLine("Waiting for the other run in this directory to end");
+    run.dos.platform().ConsoleFlush();
+    run.dos.platform().LockRunDir(true);
+  }
   RecoverInterruptedUnit(run);
   run.dos.ConsoleLine("Setting up");
   ShowMemory(run, "Availiable memory : ");

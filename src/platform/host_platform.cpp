@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,27 @@ HostPlatform::HostPlatform(std::string_view drive_table, NewFileCase new_file_ca
 HostPlatform::~HostPlatform() {
   ConsoleFlush();
   while (!open_files_.empty()) Abandon(open_files_.begin()->first);
+  if (run_lock_ >= 0) close(run_lock_);
+}
+
+int16_t HostPlatform::LockRunDir(bool wait) {
+  if (run_lock_ >= 0) return kNoError;
+  Resolved dir;
+  if (int16_t code = Resolve(CurrentDir(), kPathNotFound, &dir)) return code;
+  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kPathNotFound);
+  // flock, not a lock file: the kernel drops it with the process, so a
+  // killed run leaves nothing that holds the next one back.
+  while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return kAccessDenied;
+    if (error == ENOLCK || error == EOPNOTSUPP) return kNoError;  // a drive that does not lock
+    return FromErrno(error, kAccessDenied);
+  }
+  run_lock_ = fd;
+  return kNoError;
 }
 
 int16_t HostPlatform::FromErrno(int error, int16_t not_found) {

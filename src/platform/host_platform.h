@@ -63,6 +63,7 @@ class HostPlatform : public Platform {
   int16_t SetFileTime(std::string_view path, uint32_t dos_time) override;
   std::string CurrentDir() override;
   int16_t ChangeDir(std::string_view path) override;
+  int16_t LockRunDir(bool wait) override;
   ClockReading ReadClock() override;
   uint16_t TimerTicks() override;
   uint64_t FreeMemory() override;
@@ -117,6 +118,7 @@ class HostPlatform : public Platform {
   std::unordered_map<HostHandle, OpenFile> open_files_;
   int console_fd_;
   std::string console_buffer_;
+  int run_lock_ = -1;  // the locked directory's descriptor
 };
 
 // Drives from QUORVANE_DRIVES, new-file case from QUORVANE_CASE ("lower", or

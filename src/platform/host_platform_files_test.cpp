@@ -192,6 +192,16 @@ TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
   EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
 }
 
+TEST_F(HostPlatformTest, OneRunAtATimeHoldsTheDirectory) {
+  auto first = Make();
+  auto second = Make();
+  ASSERT_EQ(first->LockRunDir(false), kNoError);
+  EXPECT_EQ(first->LockRunDir(false), kNoError) << "held already";
+  EXPECT_EQ(second->LockRunDir(false), kAccessDenied);
+  first.reset();  // the run ends, however it ends: the kernel drops the lock
+  EXPECT_EQ(second->LockRunDir(false), kNoError);
+}
+
 TEST_F(HostPlatformTest, DestroyingThePlatformAbandonsOpenFiles) {
   Put("bbs/KEEP", "old");
   {

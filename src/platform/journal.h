@@ -123,6 +123,7 @@ class JournalPlatform : public Platform {
   int16_t SetFileTime(std::string_view path, uint32_t dos_time) override;
   std::string CurrentDir() override { return inner_.CurrentDir(); }
   int16_t ChangeDir(std::string_view path) override { return inner_.ChangeDir(path); }
+  int16_t LockRunDir(bool wait) override { return inner_.LockRunDir(wait); }
   ClockReading ReadClock() override { return inner_.ReadClock(); }
   uint16_t TimerTicks() override { return inner_.TimerTicks(); }
   uint64_t FreeMemory() override { return inner_.FreeMemory(); }

@@ -66,6 +66,7 @@ class OverlayPlatform : public Platform {
 
   std::string CurrentDir() override { return host_.CurrentDir(); }
   int16_t ChangeDir(std::string_view path) override { return host_.ChangeDir(path); }
+  int16_t LockRunDir(bool wait) override { return host_.LockRunDir(wait); }
   ClockReading ReadClock() override { return host_.ReadClock(); }
   uint16_t TimerTicks() override { return host_.TimerTicks(); }
   uint64_t FreeMemory() override { return host_.FreeMemory(); }

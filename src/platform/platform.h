@@ -125,6 +125,11 @@ class Platform {
   // The current directory as a DOS path ("C:\BBS").
   virtual std::string CurrentDir() = 0;
   virtual int16_t ChangeDir(std::string_view path) = 0;
+  // One run at a time in a BBS: locks the current directory until the
+  // platform goes or the process ends, however it ends. Unless wait is set,
+  // a lock another run holds gives kAccessDenied at once. A drive that does
+  // not lock, and one platform of a single process, give kNoError.
+  virtual int16_t LockRunDir(bool /*wait*/) { return kNoError; }
 
   virtual ClockReading ReadClock() = 0;
   // A free-running 16-bit tick counter, as the BIOS timer word; how fast it
