@@ -207,6 +207,42 @@ TEST_F(AreaManagerUnitTest, FullDiskAtTheCommitKeepsTheRequest) {
   EXPECT_EQ(kept, writes) << "every write of this run belongs to the request's commit";
 }
 
+// A tosser that writes a netmail of its own into MATRIX while the run is
+// under way: at the first commit, under the number the reply was given.
+class TosserDrive : public MemoryPlatform {
+ public:
+  int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override {
+    if (!wrote_ && path.ends_with("QUORVANE.JNL")) {
+      wrote_ = true;
+      PutFile("C:\\NET\\2.MSG", "the tosser's netmail");
+    }
+    return MemoryPlatform::Open(path, mode, handle);
+  }
+
+ private:
+  bool wrote_ = false;
+};
+
+TEST_F(AreaManagerUnitTest, ATosserWritingTheReplysNumberKeepsItsMessage) {
+  DriveState start = Drive(false);
+  TosserDrive memory;
+  Install(memory, start);
+  RunOn(memory);
+  EXPECT_EQ(memory.Contents("C:\\NET\\2.MSG"), "the tosser's netmail");
+  EXPECT_NE(memory.console().find("COULD NOT WRITE C:\\NET\\2.MSG"), std::string::npos)
+      << memory.console();
+  // Nothing of the request was stored: it is left for the next run, which
+  // answers it under the next free number.
+  DriveState after = StateOf(memory);
+  start["C:\\NET\\2.MSG"] = "the tosser's netmail";
+  EXPECT_TRUE(after == start) << testing_crash::Difference(after, start);
+  RunOn(memory);
+  EXPECT_EQ(memory.Contents("C:\\NET\\2.MSG"), "the tosser's netmail");
+  ASSERT_TRUE(memory.Exists("C:\\NET\\3.MSG")) << memory.console();
+  EXPECT_NE(memory.Contents("C:\\NET\\3.MSG").find("FILES_ECHO"), std::string::npos);
+  EXPECT_NE(memory.Contents("C:\\AREAS.BBS"), start.at("C:\\AREAS.BBS"));
+}
+
 // The requests of a run share one unit: a crash anywhere leaves all of
 // them answered and stored, or none.
 TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesTheBatchWholeOrUntouched) {
