@@ -609,6 +609,10 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
 
 Recovery JournalPlatform::Recover() {
   FixJournalPath();
+  // The run holds its directory alone (LockRunDir): a replacement file left
+  // there is a stopped run's, one made outside any unit (the run state, the
+  // report) or one that undoing sweeps anyway.
+  Sweep(DirOf(journal_path_));
   Recovery recovery;
   HostHandle file = -1;
   if (inner_.Open(journal_path_, OpenMode::kRead, &file) != kNoError) return recovery;

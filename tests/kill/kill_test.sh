@@ -154,7 +154,7 @@ for job in "${jobs[@]}"; do
         break
       fi
     done
-    leftover=$(cd "$bbs" && find . -name 'QV*.BAK' -o -name QUORVANE.JNL | head -1)
+    leftover=$(cd "$bbs" && find . -name 'QV*.BAK' -o -name QUORVANE.JNL -o -name '.quorvane-*' | head -1)
     if [ -n "$leftover" ]; then
       echo "FAIL $job: kill $killed left $leftover"
       bad=$((bad + 1))
