@@ -4,6 +4,7 @@
 
 #include "logscan/system_log.h"
 #include "logscan/testing/logscan_fixture.h"
+#include "platform/testing/crash_steps.h"
 
 namespace quorvane {
 namespace {
@@ -243,6 +244,26 @@ TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
             "Thanks John for FOO.ZIP, BAR.ARC, NOBODY2.ZIP.\r\n" + std::string(kTear));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i].header.Number, i + 1);
   EXPECT_FALSE(f.memory.Exists(kTextFile));
+}
+
+// The user file goes while the greetings are sent (the fuzzer found the
+// text file left behind): the run ends, nothing of the greetings is stored,
+// and the text file made for them is gone.
+TEST_F(GreetingTest, AFatalErrorAmongTheGreetingsLeavesNoTextFile) {
+  f.PutLog({"04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!"});
+  const auto before = testing_crash::StateOf(f.memory);
+  f.memory.Erase("C:\\USERS.BBS");
+  try {
+    AnalyseSystemLog(f.run);
+    FAIL() << "no fatal error";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, "THE USERFILE COULD NOT BE FOUND");
+  }
+  f.run.dos.FinishUnits();
+  EXPECT_FALSE(f.memory.Exists(kTextFile));
+  auto after = testing_crash::StateOf(f.memory);
+  after["C:\\USERS.BBS"] = before.at("C:\\USERS.BBS");
+  EXPECT_TRUE(after == before) << testing_crash::Difference(after, before);
 }
 
 TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {

@@ -55,20 +55,29 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
   // one sync for them all, and a crash leaves none of them, to be sent again
   // by the next run, which reads the log from the same stamp.
   run.dos.BeginUnit("the greetings of this run");
-  if (welcome) {
-    run.dos.ConsoleLine("Sending messages to new users");
-    for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users, &texts);
-  }
-  if (thanks) {
-    run.dos.ConsoleLine("Sending messages to uploaders");
-    for (size_t i = 0; i < findings.UploadEntries.size(); ++i) {
-      // A thank-you empties every entry it covers, this one included.
-      const std::string& entry = findings.UploadEntries[i];
-      if (entry.empty()) continue;
-      size_t by = entry.find(kBy);
-      std::string uploader = by == std::string::npos ? "" : entry.substr(by + kBy.size());
-      SendThanks(run, uploader, findings.UploadEntries, &users, &texts);
+  try {
+    if (welcome) {
+      run.dos.ConsoleLine("Sending messages to new users");
+      for (const std::string& name : findings.NewCallers) SendWelcome(run, name, &users, &texts);
     }
+    if (thanks) {
+      run.dos.ConsoleLine("Sending messages to uploaders");
+      for (size_t i = 0; i < findings.UploadEntries.size(); ++i) {
+        // A thank-you empties every entry it covers, this one included.
+        const std::string& entry = findings.UploadEntries[i];
+        if (entry.empty()) continue;
+        size_t by = entry.find(kBy);
+        std::string uploader = by == std::string::npos ? "" : entry.substr(by + kBy.size());
+        SendThanks(run, uploader, findings.UploadEntries, &users, &texts);
+      }
+    }
+  } catch (const FatalStop&) {
+    // None of the greetings is stored (the next run sends them), and the
+    // text file made for them, outside the unit, goes too.
+    run.dos.AbandonUnit();
+    texts.Close(run);
+    run.dos.Erase(kGreetingTextFile);
+    throw;
   }
   // How far the log was read goes with the greetings: a run stopped after
   // them, or by a later job's fatal error, must not send them again.
