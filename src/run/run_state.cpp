@@ -56,12 +56,20 @@ void WriteRunState(RunContext& run) {
     run.run_state.LastRunStamp = {now.year, now.month, now.day, now.hour, now.minute, now.second};
   }
   StoreRunState(run, run.run_state);
-  DropIoError(run, "nobody acts on a failure here; it must not surface at a later job");
+  // Not stored, it sends the next run back to the log's and the robot's last
+  // stored stamps: a failure is named, and goes no further.
+  if (int16_t code = TakeIoError(run); code != kNoError) {
+    std::string line = std::string("COULD NOT WRITE ") + std::string(kRunStateFile) + " (ERROR " +
+                       std::to_string(code) + ")";
+    run.dos.ConsoleLine(line);
+    ReportLine(run, line);
+  }
 }
 
 void StoreRunState(RunContext& run, const RunState& state) {
   RecordFile file;
   run.dos.OpenRecords(file, kRunStateFile, kRunStateSize, OpenMode::kReplace);
+  if (!file.is_open()) return;  // the open's code says why
   run.dos.WriteRecord(file, EncodeRunState(state));
   run.dos.Close(file);
 }

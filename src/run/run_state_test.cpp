@@ -86,5 +86,21 @@ TEST(RunState, WriteStampsTheClockAndKeepsTheLogStamp) {
             std::string("\xc5\x07\x0c\x00\x04\x00\x17\x00\x3b\x00\x39\x00", 12));
 }
 
+TEST(RunState, AWriteThatFailsIsNamed) {
+  MemoryPlatform platform;
+  platform.PutFile("C:\\QUORVANE.DAT", kStored, 0, kAttrReadOnly);
+  Dos dos(platform);
+  RunContext run(dos);
+  dos.CreateText(run.report, "C:\\REPORT.TXT");
+  ReadRunState(run);
+  WriteRunState(run);
+  dos.Close(run.report);
+  EXPECT_EQ(platform.Contents("C:\\QUORVANE.DAT"), kStored);
+  EXPECT_EQ(platform.console(), "COULD NOT WRITE QUORVANE.DAT (ERROR 5)\n");
+  EXPECT_EQ(platform.Contents("C:\\REPORT.TXT"), "COULD NOT WRITE QUORVANE.DAT (ERROR 5)\r\n");
+  EXPECT_EQ(dos.file_error(), kNoError);
+  EXPECT_EQ(run.PendingIoError, kNoError);
+}
+
 }  // namespace
 }  // namespace quorvane
