@@ -81,7 +81,7 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
   }
   // How far the log was read goes with the greetings: a run stopped after
   // them, or by a later job's fatal error, must not send them again.
-  StoreRunState(run, run.run_state);
+  if (welcome || thanks) StoreRunState(run, run.run_state);
   (void)CommitUnit(run);  // a failure is named on the console and in the report
   texts.Close(run);
   run.dos.Erase(kGreetingTextFile);
