@@ -46,11 +46,26 @@ std::vector<std::string> DirIndex::Match(std::string_view pattern) const {
 
 DirIndex* DirIndexCache::Find(const std::string& dir) {
   auto entry = indexes_.find(dir);
-  return entry == indexes_.end() ? nullptr : &entry->second;
+  if (entry == indexes_.end()) return nullptr;
+  entry->second.last_use = ++uses_;
+  return &entry->second.index;
 }
 
 DirIndex& DirIndexCache::Put(const std::string& dir, DirIndex index) {
-  return indexes_.insert_or_assign(dir, std::move(index)).first->second;
+  auto put = indexes_.insert_or_assign(dir, Entry{std::move(index), ++uses_}).first;
+  size_t names = 0;
+  for (const auto& [path, entry] : indexes_) names += entry.index.size();
+  while (names > most_names_ && indexes_.size() > 1) {
+    auto oldest = indexes_.end();
+    for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
+      if (it != put && (oldest == indexes_.end() || it->second.last_use < oldest->second.last_use)) {
+        oldest = it;
+      }
+    }
+    names -= oldest->second.index.size();
+    indexes_.erase(oldest);
+  }
+  return put->second.index;
 }
 
 void DirIndexCache::AddName(const std::string& dir, std::string_view name) {

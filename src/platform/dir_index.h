@@ -4,6 +4,8 @@
 #ifndef QUORVANE_PLATFORM_DIR_INDEX_H_
 #define QUORVANE_PLATFORM_DIR_INDEX_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,15 @@ class DirIndex {
 };
 
 // The indexes of the directories met so far, keyed by absolute host path.
+// They hold names up to a bound, some 130 bytes each: past it the directories
+// used longest ago go, to be read again when next used. A file list of
+// 400,000 files in 200 areas otherwise kept 52 MB of names.
 class DirIndexCache {
  public:
+  explicit DirIndexCache(size_t most_names = 32768) : most_names_(most_names) {}
   DirIndex* Find(const std::string& dir);
+  // The index put stays, however large; the pointers Find and Put gave
+  // before may not.
   DirIndex& Put(const std::string& dir, DirIndex index);
   // Changes only a directory already indexed; one not read yet will be
   // read in full when it is first used.
@@ -42,7 +50,13 @@ class DirIndexCache {
   void ForgetTree(std::string_view dir);
 
  private:
-  std::unordered_map<std::string, DirIndex> indexes_;
+  struct Entry {
+    DirIndex index;
+    uint64_t last_use = 0;
+  };
+  std::unordered_map<std::string, Entry> indexes_;
+  size_t most_names_;
+  uint64_t uses_ = 0;
 };
 
 }  // namespace quorvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvane {
 namespace {
 
@@ -66,6 +68,29 @@ TEST(DirIndexTest, CacheChangesOnlyIndexedDirectoriesAndForgetsTrees) {
   EXPECT_EQ(cache.Find("/a/b/c"), nullptr);
   EXPECT_NE(cache.Find("/a/bc"), nullptr);  // a sibling that shares the prefix
   EXPECT_NE(cache.Find("/a"), nullptr);
+}
+
+DirIndex Named(int count) {
+  DirIndex index;
+  for (int i = 0; i < count; ++i) index.Add("F" + std::to_string(i));
+  return index;
+}
+
+TEST(DirIndexTest, CacheDropsTheDirectoriesUsedLongestAgoPastItsBound) {
+  DirIndexCache cache(10);
+  cache.Put("/one", Named(4));
+  cache.Put("/two", Named(4));
+  ASSERT_NE(cache.Find("/one"), nullptr);  // used since /two: /two is now the oldest
+  cache.Put("/three", Named(4));
+  EXPECT_EQ(cache.Find("/two"), nullptr);
+  EXPECT_NE(cache.Find("/one"), nullptr);
+  EXPECT_NE(cache.Find("/three"), nullptr);
+  // One directory larger than the bound is kept, alone.
+  DirIndex& big = cache.Put("/big", Named(20));
+  EXPECT_EQ(big.size(), 20u);
+  EXPECT_EQ(cache.Find("/one"), nullptr);
+  EXPECT_EQ(cache.Find("/three"), nullptr);
+  EXPECT_EQ(cache.Find("/big"), &big);
 }
 
 }  // namespace
