@@ -76,6 +76,10 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
     }
   }
   EXPECT_EQ(platform->CanReplace("C:\\NEW.DAT", OpenMode::kReplace), kNoError);
+  // A NUL would end the host's name early: "2" made for "2<NUL>X.MSG".
+  HostHandle handle = 12345;
+  EXPECT_EQ(platform->Open(std::string("C:\\2\0X.MSG", 10), OpenMode::kReplace, &handle),
+            kPathNotFound);
   EXPECT_EQ(Listing("bbs"), (std::vector<std::string>{"RO.DAT", "sub"}));  // no temporaries
 }
 

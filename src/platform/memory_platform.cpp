@@ -110,8 +110,9 @@ struct MemoryPlatform::Impl {
     return kNoError;
   }
 
+  // A NUL would end the path early on the host, which refuses it: so here.
   int16_t Resolve(std::string_view path, Resolved* out) const {
-    if (path.empty()) return kPathNotFound;
+    if (path.empty() || path.find('\0') != std::string_view::npos) return kPathNotFound;
     return Resolve(ParseDosPath(path), out);
   }
 
@@ -553,7 +554,7 @@ void MemoryPlatform::Sleep(uint32_t milliseconds) {
 int16_t MemoryPlatform::FindFiles(std::string_view pattern, uint8_t attribute_mask,
                                   std::vector<DirEntry>* entries) {
   entries->clear();
-  if (pattern.empty()) return kPathNotFound;
+  if (pattern.empty() || pattern.find('\0') != std::string_view::npos) return kPathNotFound;
   DosPath parsed = ParseDosPath(pattern);
   if (parsed.components.empty()) return kNoMoreFiles;
   std::string name_pattern = parsed.components.back();
@@ -603,7 +604,7 @@ std::string MemoryPlatform::CurrentDir() {
 }
 
 int16_t MemoryPlatform::ChangeDir(std::string_view path) {
-  if (path.empty()) return kPathNotFound;
+  if (path.empty() || path.find('\0') != std::string_view::npos) return kPathNotFound;
   DosPath parsed = ParseDosPath(path);
   if (parsed.drive && !impl_->HasDrive(parsed.drive)) return kInvalidDrive;
   Impl::Resolved r;

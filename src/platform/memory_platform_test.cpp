@@ -111,6 +111,13 @@ TEST_F(MemoryPlatformTest, OpenErrors) {
         << c.path << " mode " << static_cast<int>(c.mode);
     EXPECT_EQ(h, -1) << c.path;
   }
+  // A NUL would end the name early on the host, which refuses it (the
+  // fuzzer made NET\2 of "NET\2<NUL>...MSG" here).
+  HostHandle h = 0;
+  EXPECT_EQ(fs_.Open(std::string("C:\\BBS\\2\0X.MSG", 14), OpenMode::kReplace, &h),
+            kPathNotFound);
+  std::vector<DirEntry> found;
+  EXPECT_EQ(fs_.FindFiles(std::string("C:\\BBS\\*\0", 10), 0, &found), kPathNotFound);
   EXPECT_EQ(fs_.OpenHandles(), 0u);
   EXPECT_TRUE(fs_.log().empty());
 }
