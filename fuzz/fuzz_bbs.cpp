@@ -430,8 +430,12 @@ void Check(const Target& target, std::string_view input, const MemoryPlatform& m
       }
     }
   }
+  // CONFIG.BBS is only read, unless the SysOp's own control file sends a
+  // list there (OUTPUTFILE C:\BBS\CONFIG.BBS), which is his choice.
   const std::string config_path = InBbs("CONFIG.BBS");
-  if (!exists(config_path) || memory.Contents(config_path) != *before.Find(config_path)) {
+  const bool config_named = target.input_names_directories && NamedByInput(input, config_path);
+  if (!config_named &&
+      (!exists(config_path) || memory.Contents(config_path) != *before.Find(config_path))) {
     Broken("CONFIG.BBS changed");
   }
   // A job never turns a well-formed file into a malformed one; what it
