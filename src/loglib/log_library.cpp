@@ -17,7 +17,6 @@ namespace {
 constexpr char kSystemLog[] = "SYSTEM.LOG";
 constexpr char kNothingToDo[] = "Nothing to do for LOGLIB";
 constexpr size_t kCopyBlock = 64 * 1024;
-constexpr std::string_view kTemporaryPrefix = ".quorvane-";
 
 // Closes a file that was only read. A failure of that loses nothing and is
 // not taken for a failure of the cut; a code recorded before stays.
@@ -143,18 +142,6 @@ std::string LibraryDirectory(Dos& dos, const LibraryGroup& group) {
   return dir;
 }
 
-// Erases the temporary files that a crash in the middle of replacing a file
-// leaves in a directory (hidden, named .quorvane-XXXXXX).
-void EraseTemporaries(Dos& dos, const std::string& directory) {
-  std::vector<DirEntry> entries;
-  if (dos.FindFiles(directory + "*.*", kAttrHidden, &entries) != kNoError) return;
-  for (const DirEntry& entry : entries) {
-    if (!entry.name.starts_with(kTemporaryPrefix) || (entry.attributes & kAttrDirectory)) continue;
-    dos.Erase(directory + entry.name);
-    dos.DropFileError("a temporary that cannot go loses nothing");
-  }
-}
-
 // Brings an interrupted cut of this log to a clean state: the unfinished
 // period's library file as it was before it. Gives the
 // offset to go on from (0 when there is nothing to resume); false when the
@@ -203,8 +190,8 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   const uint64_t text_end = reader.text_end();
   // A crash while a library file, the journal or the log was being replaced
   // leaves its temporary behind, journal or not: they go first.
-  EraseTemporaries(dos, library_dir.empty() ? std::string() : library_dir + "\\");
-  EraseTemporaries(dos, DirectoryOf(log_name));
+  dos.EraseReplacementFiles(library_dir);
+  dos.EraseReplacementFiles(DirectoryOf(log_name));
 
   // A cut of this log that a crash interrupted is first made whole.
   uint64_t start = 0;

@@ -15,9 +15,7 @@ constexpr size_t kTailStep = 128;
 
 // A small log is read in one block of its own size.
 LogReader::LogReader(Dos& dos, RecordFile& file)
-    : dos_(dos),
-      file_(file),
-      buffer_(static_cast<size_t>(std::clamp<uint64_t>(dos.RecordCount(file), 4096, kBlockSize))) {
+    : dos_(dos), file_(file), buffer_(dos.BlockSizeFor(file, kBlockSize)) {
   text_end_ = dos_.RecordCount(file_);
   uint8_t tail[kTailStep];
   while (text_end_ > 0) {

@@ -215,8 +215,9 @@ void GreetingTexts::Write(RunContext& run, std::string_view text) {
   size_ = text.size();
 }
 
-void GreetingTexts::Close(RunContext& run) {
+void GreetingTexts::Finish(RunContext& run) {
   if (file_.is_open()) run.dos.Close(file_);
+  run.dos.Erase(kGreetingTextFile);
 }
 
 std::string GreetingSearchName(std::string_view name) { return UpperText(PrepareCallerName(name)); }

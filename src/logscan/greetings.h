@@ -60,8 +60,9 @@ class GreetingTexts {
   void Open(RunContext& run);
   // The text file holds text and nothing else; a failed write stays recorded.
   void Write(RunContext& run, std::string_view text);
-  // Closes the file kept open by Open.
-  void Close(RunContext& run);
+  // Closes the file kept open by Open and erases it: it serves one run's
+  // greetings, also when they end in a fatal error.
+  void Finish(RunContext& run);
 
  private:
   std::map<std::string, std::vector<std::string>> templates_;

@@ -42,10 +42,9 @@ class LogLines {
   static constexpr size_t kBlockSize = 4 * kRecordWindowSize;
 
   // file is open for reading with records of one byte; pairs are marked in
-  // each block's map (LineBreakMap).
-  // A small log is read in one block of its own size.
+  // each block's map (LineBreakMap). A small log is read in one block.
   LogLines(Dos& dos, RecordFile& file, std::span<const BytePair> pairs)
-      : dos_(dos), file_(file), block_(BlockSizeFor(dos, file)), pairs_(pairs) {}
+      : dos_(dos), file_(file), block_(dos.BlockSizeFor(file, kBlockSize)), pairs_(pairs) {}
 
   // Calls on_block(const LogBlock&) for the whole lines of each block and
   // on_line(std::string_view) for each line that runs on from one block
@@ -65,10 +64,6 @@ class LogLines {
   }
 
  private:
-  static size_t BlockSizeFor(Dos& dos, RecordFile& file) {
-    const uint64_t size = file.is_open() ? dos.RecordCount(file) : 0;
-    return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, kBlockSize));
-  }
   bool Fill();
   // A line that ran on from one block into the next, kept whole up to 255.
   void Carry(const uint8_t* begin, const uint8_t* end) {

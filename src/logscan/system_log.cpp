@@ -75,16 +75,14 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
     // None of the greetings is stored (the next run sends them), and the
     // text file made for them, outside the unit, goes too.
     run.dos.AbandonUnit();
-    texts.Close(run);
-    run.dos.Erase(kGreetingTextFile);
+    texts.Finish(run);
     throw;
   }
   // How far the log was read goes with the greetings: a run stopped after
   // them, or by a later job's fatal error, must not send them again.
   if (welcome || thanks) StoreRunState(run, run.run_state);
   (void)CommitUnit(run);  // a failure is named on the console and in the report
-  texts.Close(run);
-  run.dos.Erase(kGreetingTextFile);
+  texts.Finish(run);
   DropIoError(run, "there is no text file when nobody was greeted");
 }
 

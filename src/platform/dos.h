@@ -8,6 +8,7 @@
 #ifndef QUORVANE_PLATFORM_DOS_H_
 #define QUORVANE_PLATFORM_DOS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -157,6 +158,12 @@ class Dos {
   void Seek(RecordFile& file, uint64_t record);
   uint64_t Position(const RecordFile& file) const { return file.position_; }
   uint64_t RecordCount(RecordFile& file);
+  // The size to read a file in blocks of: its whole length when small, from
+  // 4 KiB up to largest.
+  size_t BlockSizeFor(const RecordFile& file, size_t largest) const {
+    const uint64_t length = file.is_open() ? file.file_size_ : 0;
+    return static_cast<size_t>(std::clamp<uint64_t>(length, 4096, largest));
+  }
   void Truncate(RecordFile& file);  // at the current position
   void Flush(RecordFile& file);
   void Close(RecordFile& file);
@@ -195,6 +202,9 @@ class Dos {
   void MakeDir(std::string_view path);
   // Everything written on the file system of the directory is on the disk.
   void SyncFileSystem(std::string_view dir) { RecordFileError(platform_.SyncFileSystem(dir)); }
+  // The host's replacement files that a stopped run left in dir go; no
+  // error is kept, as one that stays loses nothing.
+  void EraseReplacementFiles(std::string_view dir) { quorvane::EraseReplacementFiles(platform_, dir); }
   void ChangeDir(std::string_view path);
   std::string CurrentDir() { return platform_.CurrentDir(); }
 

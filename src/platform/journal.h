@@ -214,7 +214,6 @@ class JournalPlatform : public Platform {
   // it should the run stop.
   int16_t NoteSpill(const std::string& path);
   std::vector<UndoStep> SweepSteps() const;
-  void Sweep(const std::string& dir);
   HostHandle NewVirtual(Handle handle);
   Handle* FindHandle(HostHandle handle);
   void EndUnit();

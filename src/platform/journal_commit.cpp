@@ -36,6 +36,12 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 // "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
 std::string DirOf(const std::string& path) { return JournalDirOf(path); }
 
+// Adds the directory of path to dirs, once.
+void AddDirOf(std::vector<std::string>* dirs, const std::string& path) {
+  std::string dir = DirOf(path);
+  if (std::find(dirs->begin(), dirs->end(), dir) == dirs->end()) dirs->push_back(std::move(dir));
+}
+
 // FNV-1a over 64-bit little-endian words (the last few bytes one by one),
 // with the state byte taken as 0.
 uint64_t Checksum(std::string_view bytes) {
@@ -231,14 +237,10 @@ void JournalPlatform::FinishUnits() {
 
 int16_t JournalPlatform::SyncFileSystems(std::string* failed_path) {
   std::vector<std::string> dirs;
-  auto add = [&](const std::string& path) {
-    std::string dir = DirOf(path);
-    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
-  };
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
-    add(p.path);
-    if (p.kind == Pending::kMoved) add(p.moved_from);
+    AddDirOf(&dirs, p.path);
+    if (p.kind == Pending::kMoved) AddDirOf(&dirs, p.moved_from);
   }
   for (const std::string& dir : dirs) {
     if (int16_t code = inner_.SyncFileSystem(dir)) {
@@ -257,9 +259,7 @@ int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
       continue;
     }
     for (const std::string* path : {&step.path, &step.other}) {
-      if (path->empty()) continue;
-      std::string dir = DirOf(*path);
-      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+      if (!path->empty()) AddDirOf(&dirs, *path);
     }
   }
   for (const std::string& dir : dirs) {
@@ -377,8 +377,7 @@ void JournalPlatform::DropBackups(const JournalRecord& record) {
     if (inner_.Erase(step.other) != kNoError && !InnerExists(step.path)) {
       inner_.Rename(step.other, step.path);
     }
-    std::string dir = DirOf(step.other);
-    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+    AddDirOf(&dirs, step.other);
   }
   for (const std::string& dir : dirs) inner_.SyncDir(dir);
 }
@@ -408,11 +407,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // short leaves none of its replacement files behind.
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
-    if (p.kind != Pending::kReplaced && !p.whole) continue;
-    std::string dir = DirOf(p.path);
-    if (std::find(sweep_dirs_.begin(), sweep_dirs_.end(), dir) == sweep_dirs_.end()) {
-      sweep_dirs_.push_back(dir);
-    }
+    if (p.kind == Pending::kReplaced || p.whole) AddDirOf(&sweep_dirs_, p.path);
   }
   JournalRecord record{false, unit_name_, SweepSteps()};
   bool backups = false;
@@ -598,7 +593,7 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
         if (InnerExists(step.path)) code = inner_.SetFileTime(step.path, step.old_time);
         break;
       case UndoStep::kSweep:
-        Sweep(step.path);
+        EraseReplacementFiles(inner_, step.path);
         break;
     }
     if (code != kNoError) return code;
@@ -612,7 +607,7 @@ Recovery JournalPlatform::Recover() {
   // The run holds its directory alone (LockRunDir): a replacement file left
   // there is a stopped run's, one made outside any unit (the run state, the
   // report) or one that undoing sweeps anyway.
-  Sweep(DirOf(journal_path_));
+  EraseReplacementFiles(inner_, DirOf(journal_path_));
   Recovery recovery;
   HostHandle file = -1;
   if (inner_.Open(journal_path_, OpenMode::kRead, &file) != kNoError) return recovery;

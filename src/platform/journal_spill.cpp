@@ -77,18 +77,6 @@ std::vector<UndoStep> JournalPlatform::SweepSteps() const {
   return steps;
 }
 
-void JournalPlatform::Sweep(const std::string& dir) {
-  std::string pattern = dir.ends_with('\\') ? dir + "*.*" : dir + "\\*.*";
-  std::vector<DirEntry> entries;
-  if (inner_.FindFiles(pattern, kAttrHidden, &entries) != kNoError) return;
-  for (const DirEntry& entry : entries) {
-    if ((entry.attributes & kAttrDirectory) != 0 || !entry.name.starts_with(kReplacementPrefix)) {
-      continue;
-    }
-    inner_.Erase(pattern.substr(0, pattern.size() - 3) + entry.name);
-  }
-}
-
 // ---- replacements ----
 
 int16_t JournalPlatform::ReadBody(const Body& body, uint64_t offset, std::span<uint8_t> buffer,

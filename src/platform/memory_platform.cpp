@@ -81,6 +81,19 @@ struct MemoryPlatform::Impl {
     std::optional<Node> before;
   };
   std::vector<NameChange> unsynced_names;
+  // Every file of the drive (0: of every drive) holds on the disk what it
+  // holds now; so do the replacements not yet in place, files on the host's
+  // disk too.
+  void SyncBytes(char drive) {
+    for (auto& [key, node] : nodes) {
+      if ((drive == 0 || key[0] == drive) && !node.is_dir && node.data) {
+        node.data->synced = node.data->bytes;
+      }
+    }
+    for (auto& [handle, file] : handles) {
+      if (drive == 0 || file.key[0] == drive) file.data->synced = file.data->bytes;
+    }
+  }
   void NoteName(const std::string& key) {
     auto it = nodes.find(key);
     unsynced_names.push_back(
@@ -362,30 +375,19 @@ int16_t MemoryPlatform::Sync(HostHandle handle) {
   return kNoError;
 }
 
-int16_t MemoryPlatform::SyncDir(std::string_view dir) {
-  Impl::Resolved r;
-  if (int16_t error = impl_->Resolve(dir, &r)) return error;
-  if (!impl_->IsDir(r.Key())) return kPathNotFound;
-  Log("syncdir", r.Key());
-  std::erase_if(impl_->unsynced_names, [&r](const Impl::NameChange& change) {
-    return ParentKeyOf(change.key) == r.Key();
-  });
-  return kNoError;
-}
+int16_t MemoryPlatform::SyncDir(std::string_view dir) { return SyncThrough(dir, false); }
 
-int16_t MemoryPlatform::SyncFileSystem(std::string_view dir) {
+int16_t MemoryPlatform::SyncFileSystem(std::string_view dir) { return SyncThrough(dir, true); }
+
+int16_t MemoryPlatform::SyncThrough(std::string_view dir, bool whole_drive) {
   Impl::Resolved r;
   if (int16_t error = impl_->Resolve(dir, &r)) return error;
   if (!impl_->IsDir(r.Key())) return kPathNotFound;
-  Log("syncfs", r.Key());
-  std::erase_if(impl_->unsynced_names, [&r](const Impl::NameChange& change) {
-    return change.key[0] == r.drive;
+  Log(whole_drive ? "syncfs" : "syncdir", r.Key());
+  std::erase_if(impl_->unsynced_names, [&](const Impl::NameChange& change) {
+    return whole_drive ? change.key[0] == r.drive : ParentKeyOf(change.key) == r.Key();
   });
-  for (auto& [key, node] : impl_->nodes) {
-    if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
-  }
-  // Replacements not yet in place are files on the host's disk too.
-  for (auto& [handle, file] : impl_->handles) file.data->synced = file.data->bytes;
+  if (whole_drive) impl_->SyncBytes(r.drive);
   return kNoError;
 }
 
@@ -407,9 +409,7 @@ void MemoryPlatform::PowerCut() {
 
 void MemoryPlatform::SettleSetUp() {
   impl_->unsynced_names.clear();
-  for (auto& [key, node] : impl_->nodes) {
-    if (!node.is_dir && node.data) node.data->synced = node.data->bytes;
-  }
+  impl_->SyncBytes(0);
 }
 
 int16_t MemoryPlatform::Close(HostHandle handle) { return CloseAs(handle, true); }

@@ -113,6 +113,8 @@ class MemoryPlatform : public Platform {
 
  private:
   int16_t CloseAs(HostHandle handle, bool synced);
+  // SyncDir, or with whole_drive SyncFileSystem.
+  int16_t SyncThrough(std::string_view dir, bool whole_drive);
   struct Impl;
   uint32_t ClockTime() const;
   void Log(std::string_view verb, std::string_view path);

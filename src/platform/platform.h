@@ -143,6 +143,10 @@ class Platform {
   virtual void ConsoleFlush() = 0;
 };
 
+// Erases the replacement files (kReplacementPrefix) that a stopped run left
+// in dir ("" for the current directory); one that cannot go loses nothing.
+void EraseReplacementFiles(Platform& platform, std::string_view dir);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_PLATFORM_PLATFORM_H_
