@@ -88,6 +88,7 @@ int16_t FaultPlatform::WriteAt(HostHandle handle, uint64_t offset, std::span<con
     if (torn_ && data.size() > 1) inner_.WriteAt(handle, offset, data.first(data.size() / 2));
     throw SimulatedCrash{changing_operations_};
   }
+  if (int16_t code = TakeSpace(handle, offset + data.size())) return code;
   return inner_.WriteAt(handle, offset, data);
 }
 
@@ -99,7 +100,23 @@ int16_t FaultPlatform::FileSize(HostHandle handle, uint64_t* size) {
 int16_t FaultPlatform::Truncate(HostHandle handle, uint64_t size) {
   if (int16_t code = Count("Truncate")) return code;
   if (CrashHere()) throw SimulatedCrash{changing_operations_};
+  if (int16_t code = TakeSpace(handle, size)) return code;
   return inner_.Truncate(handle, size);
+}
+
+int16_t FaultPlatform::TakeSpace(HostHandle handle, uint64_t new_end) {
+  uint64_t size = 0;
+  if (inner_.FileSize(handle, &size) != kNoError || new_end <= size) return kNoError;
+  const uint64_t growth = new_end - size;
+  if (free_space_) {
+    if (growth > *free_space_) {
+      ++injected_failures_;
+      return kDiskWriteError;
+    }
+    *free_space_ -= growth;
+  }
+  growth_totals_.push_back((growth_totals_.empty() ? 0 : growth_totals_.back()) + growth);
+  return kNoError;
 }
 
 int16_t FaultPlatform::SyncDir(std::string_view dir) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,15 @@ class FaultPlatform : public Platform {
   void CrashAt(int k, bool torn = false);
   int changing_operations() const { return changing_operations_; }
   bool crashed() const { return crashed_; }
+
+  // A disk with this many bytes free: a write or truncate that would grow
+  // the files by more fails with kDiskWriteError, and changes nothing. Space
+  // is taken as files grow and never given back, as on a disk that another
+  // program fills meanwhile.
+  void LimitFreeSpace(uint64_t bytes) { free_space_ = bytes; }
+  // How far the files grew by each growing write or truncate so far, as a
+  // running total: the limits at which a run meets a full disk somewhere else.
+  const std::vector<uint64_t>& growth_totals() const { return growth_totals_; }
 
   int operation_count() const { return operation_count_; }
   int call_count(std::string_view call_name) const;
@@ -103,6 +113,9 @@ class FaultPlatform : public Platform {
   int16_t Count(std::string_view call_name);
   // Counts a changing operation; true when the crash happens at it.
   bool CrashHere();
+  // Takes the space a file's growth to new_end needs; kDiskWriteError when
+  // the disk has not that much left.
+  int16_t TakeSpace(HostHandle handle, uint64_t new_end);
 
   Platform& inner_;
   std::vector<Fault> faults_;
@@ -114,6 +127,8 @@ class FaultPlatform : public Platform {
   bool torn_ = false;
   bool crashed_ = false;
   int changing_operations_ = 0;
+  std::optional<uint64_t> free_space_;
+  std::vector<uint64_t> growth_totals_;
 };
 
 }  // namespace quorvane

@@ -114,6 +114,24 @@ TEST_F(FaultPlatformTest, FailedWriteLeavesTheDataUnchanged) {
   EXPECT_EQ(memory_.Contents("C:\\A.TXT"), "abcd");
 }
 
+TEST_F(FaultPlatformTest, AFullDiskRefusesOnlyWhatWouldGrowTheFilesPastItsRoom) {
+  fault_.LimitFreeSpace(6);
+  HostHandle h;
+  ASSERT_EQ(fault_.Open("C:\\A.TXT", OpenMode::kReadWrite, &h), kNoError);
+  EXPECT_EQ(fault_.WriteAt(h, 0, Bytes("ABCDE")), kNoError) << "grows by 2 of 6";
+  EXPECT_EQ(fault_.WriteAt(h, 5, Bytes("fghij")), kDiskWriteError) << "5 more of 4 left";
+  EXPECT_EQ(fault_.Truncate(h, 10), kDiskWriteError);
+  EXPECT_EQ(fault_.WriteAt(h, 1, Bytes("xyz")), kNoError) << "overwriting takes no room";
+  EXPECT_EQ(fault_.WriteAt(h, 5, Bytes("fghi")), kNoError) << "exactly the room left";
+  EXPECT_EQ(fault_.WriteAt(h, 9, Bytes("j")), kDiskWriteError);
+  EXPECT_EQ(fault_.Truncate(h, 2), kNoError);
+  EXPECT_EQ(fault_.WriteAt(h, 2, Bytes("c")), kDiskWriteError) << "room is not given back";
+  EXPECT_EQ(fault_.Close(h), kNoError);
+  EXPECT_EQ(memory_.Contents("C:\\A.TXT"), "Ax");
+  EXPECT_EQ(fault_.growth_totals(), (std::vector<uint64_t>{2, 6}));
+  EXPECT_EQ(fault_.injected_failures(), 4);
+}
+
 TEST_F(FaultPlatformTest, FailedCloseOfAReplacementKeepsTheOldFile) {
   HostHandle h;
   ASSERT_EQ(fault_.Open("C:\\A.TXT", OpenMode::kReplace, &h), kNoError);
