@@ -37,7 +37,8 @@ std::string Plural(int count, std::string_view singular) {
   return text;
 }
 
-void SendGreetings(RunContext& run, LogFindings& findings) {
+// False when greetings were due and none could be stored.
+bool SendGreetings(RunContext& run, LogFindings& findings) {
   constexpr std::string_view kBy = " By ";
   const bool welcome = !findings.NewCallers.empty() && !run.settings.WELCOMEMSG.empty();
   const bool thanks = !findings.UploadEntries.empty() && !run.settings.UPLOADMSG.empty();
@@ -81,9 +82,10 @@ void SendGreetings(RunContext& run, LogFindings& findings) {
   // How far the log was read goes with the greetings: a run stopped after
   // them, or by a later job's fatal error, must not send them again.
   if (welcome || thanks) StoreRunState(run, run.run_state);
-  (void)CommitUnit(run);  // a failure is named on the console and in the report
+  const bool stored = CommitUnit(run);  // a failure is named on the console and in the report
   texts.Finish(run);
   DropIoError(run, "there is no text file when nobody was greeted");
+  return stored;
 }
 
 }  // namespace
@@ -187,7 +189,7 @@ void AnalyseSystemLog(RunContext& run) {
   dos.ConsoleLine("Analysing log");
 
   // The lines up to and including LastLogStamp's minute are passed over.
-  const std::string& last = run.run_state.LastLogStamp;
+  const std::string last = run.run_state.LastLogStamp;
   const bool skipping = last != kDefaultLogStamp;
   if (skipping) dos.ConsoleLine("Skipping past " + last);
   std::string dated_stamp;
@@ -200,7 +202,9 @@ void AnalyseSystemLog(RunContext& run) {
   DropIoError(run, "a read error ends the new part early; the next run goes on from its stamp");
 
   ReportFindings(run, findings);
-  if (run.settings.FOLDER > 0) SendGreetings(run, findings);
+  // Greetings that could not be stored (a full disk) are sent by the next
+  // run, which reads the log again from where this one started.
+  if (run.settings.FOLDER > 0 && !SendGreetings(run, findings)) run.run_state.LastLogStamp = last;
 }
 
 }  // namespace quorvane

@@ -63,7 +63,12 @@ void RunFileRobot(RunContext& run) {
   // A flow file or notice that could not be written is named; what was
   // written is kept, as the files are not looked at again after this run.
   NameRefusedWrite(run);
-  CommitUnit(run);
+  // Not stored (a full disk): the run state written at the end keeps the
+  // last cut-off, and the next run forwards and requests it all again.
+  if (!CommitUnit(run)) {
+    run.run_state.NextCutoff = run.run_state.LastRunStamp;
+    run.run_state.HasNextCutoff = true;
+  }
 }
 
 }  // namespace quorvane
