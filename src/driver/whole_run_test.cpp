@@ -264,9 +264,50 @@ TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
       ASSERT_EQ(RunQuorvane(memory, {}), 0);
       const DriveState got = without_report(StateOf(memory));
       EXPECT_TRUE(got == want) << "stopped at " << k << " of " << total
-                           << (power_cut ? " (power cut)" : " (killed)") << ":"
-                           << Difference(got, want);
+                               << (power_cut ? " (power cut)" : " (killed)") << ":"
+                               << Difference(got, want);
     }
+  }
+}
+
+// A disk that fills up anywhere in a run, and a next run once there is room
+// again, leave what one run on a roomy disk leaves. The room runs out at each
+// write that grows a file in turn, while smaller writes after it may still
+// fit: a job the full disk stopped must not be taken for done by a later
+// write (its stamp stored), or its work is lost. And a stop is never silent.
+TEST(WholeRun, ARunOnADiskThatFillsUpAndTheNextLeaveWhatOneRunLeaves) {
+  using testing_crash::Difference;
+  using testing_crash::DriveState;
+  using testing_crash::StateOf;
+  auto without_report = [](DriveState state) {
+    state.erase("C:\\REPORT.TXT");
+    return state;
+  };
+  MemoryPlatform clean;
+  PutWholeBbs(clean);
+  FaultPlatform counting(clean);
+  ASSERT_EQ(RunQuorvane(counting, {}), 0);
+  const std::vector<uint64_t> totals = counting.growth_totals();
+  ASSERT_GT(totals.size(), 30u);
+  const DriveState want = without_report(StateOf(clean));
+  for (uint64_t total : totals) {
+    const uint64_t room = total - 1;  // the write that reaches total does not fit
+    MemoryPlatform memory;
+    PutWholeBbs(memory);
+    FaultPlatform full(memory);
+    full.LimitFreeSpace(room);
+    ASSERT_EQ(RunQuorvane(full, {}), 0);
+    const std::string& console = memory.console();
+    const bool named = console.find("COULD NOT") != std::string::npos ||
+                       console.find("could not") != std::string::npos ||
+                       console.find("ERROR") != std::string::npos;
+    EXPECT_TRUE(named || without_report(StateOf(memory)) == want)
+        << room << " bytes free, and not a word of what was not done:\n"
+        << console;
+    ASSERT_EQ(RunQuorvane(memory, {}), 0);
+    const DriveState got = without_report(StateOf(memory));
+    EXPECT_TRUE(got == want) << room << " bytes free of the " << totals.back()
+                             << " a run takes:" << Difference(got, want);
   }
 }
 
@@ -322,8 +363,8 @@ TEST(WholeRun, AFatalErrorInAJobKeepsTheReportLinesBeforeIt) {
         << c.job << "\n"
         << report;
     EXPECT_EQ(report.find(c.message), std::string::npos) << c.job;
-    const bool greeted = std::string_view(c.job) == "file robot" ||
-                         std::string_view(c.job) == "area manager";
+    const bool greeted =
+        std::string_view(c.job) == "file robot" || std::string_view(c.job) == "area manager";
     EXPECT_EQ(memory.Exists("C:\\QUORVANE.DAT"), greeted) << c.job;
     if (greeted) {  // the log's stamp, after its length byte
       EXPECT_EQ(memory.Contents("C:\\QUORVANE.DAT").substr(1, 15), "04-Dec-89 08:21") << c.job;

@@ -197,7 +197,17 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   uint64_t start = 0;
   bool resumed = false;
   std::optional<CutJournal> journal = ReadCutJournal(dos);
-  if (journal && journal->log == log_name) {
+  // The journal holds one log's cut: another's, stopped by a failure or a
+  // crash, is finished before this log is cut, or its state would be lost.
+  if (journal && journal->log != log_name) {
+    const std::string line = std::string(log_name) + " is not cut: the interrupted cut of " +
+                             journal->log + " comes first";
+    dos.ConsoleLine(line);
+    ReportLine(run, line);
+    CloseReadOnly(dos, log);
+    return;
+  }
+  if (journal) {
     if (!Recover(run, *journal, log, text_end, log_name, &start)) {
       CloseReadOnly(dos, log);
       return;
@@ -328,7 +338,10 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     commit_group();
   }
 
-  if (int16_t code = dos.TakeFileError(); code != kNoError) {
+  // Gives up on a failure: the periods of a group whose commit did not
+  // finish, and those the journal on disk names, are undone; the log keeps
+  // every line not in a committed library file.
+  auto give_up = [&](int16_t code) {
     library.Into(nullptr);
     if (!committing && group.whole < group.files.size()) {
       // A period failed; the group's periods before it are whole and are
@@ -370,6 +383,9 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     dos.DropFileError("the first failure is the one to tell; the journal keeps the rest");
     ShowFailure(dos, log_name, code);
     NoteFailure(run, code);
+  };
+  if (int16_t code = dos.TakeFileError(); code != kNoError) {
+    give_up(code);
     return;
   }
   // Every period before period_at is in its library file: the journal says
@@ -377,15 +393,19 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   state.done = unfinished ? period_at : text_end;
   state.files.clear();
   WriteCutJournal(dos, state);
-  if (dos.file_error() == kNoError) {
-    if (unfinished) {
-      KeepFrom(dos, reader, log, rest, period_at);
-    } else {
-      // Every line of the log now lies in library files.
-      dos.Abandon(rest);
-      CloseReadOnly(dos, log);
-      dos.Erase(log_name);
-    }
+  // Not written (a full disk): the last group's files, placed already, are
+  // undone, or the next run would cut their periods into them again.
+  if (int16_t code = dos.TakeFileError(); code != kNoError) {
+    give_up(code);
+    return;
+  }
+  if (unfinished) {
+    KeepFrom(dos, reader, log, rest, period_at);
+  } else {
+    // Every line of the log now lies in library files.
+    dos.Abandon(rest);
+    CloseReadOnly(dos, log);
+    dos.Erase(log_name);
   }
   if (dos.file_error() == kNoError) EraseCutJournal(dos);
   if (rest.is_open()) dos.Abandon(rest);
@@ -400,6 +420,14 @@ void LogLibrary(RunContext& run) {
   NoteIoError(run);  // earlier failures stay noted; this job judges its own
   std::optional<LogType> mailer = MailerLogType(run.settings.LogLibMailer);
   run.dos.ConsoleLine(mailer ? "Looking at your LOG-FILES" : "Looking at your LOG-FILE");
+  // A cut that a failure or a crash interrupted goes first.
+  std::optional<CutJournal> pending = ReadCutJournal(run.dos);
+  run.dos.DropFileError("an unreadable journal is looked at again by the cut");
+  if (mailer && pending && pending->log == run.settings.LogLibLogFile) {
+    CutLog(run, *mailer, run.settings.LogLibLogFile);
+    CutLog(run, LogType::kSystem, kSystemLog);
+    return;
+  }
   CutLog(run, LogType::kSystem, kSystemLog);
   if (mailer) CutLog(run, *mailer, run.settings.LogLibLogFile);
 }

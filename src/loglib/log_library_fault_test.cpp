@@ -154,7 +154,9 @@ TEST(LogLibraryFaults, NoLineIsLostWhicheverOperationFails) {
         ++changed_runs;
         std::string shown = log.shown;
         EXPECT_TRUE(out.console.find(shown + " could not be cut") != std::string::npos ||
-                    out.console.find(shown + " not found") != std::string::npos)
+                    out.console.find(shown + " not found") != std::string::npos ||
+                    out.console.find(shown + " is not cut: the interrupted cut of") !=
+                        std::string::npos)
             << when << "\n"
             << out.console;
       }
@@ -169,10 +171,11 @@ TEST(LogLibraryFaults, AFailedLibraryFileLeavesItsPeriodAndTheRestInTheLog) {
   memory.PutFile(kSystemLog, f.system_log);
   memory.PutDir("C:\\LIB");
   FaultPlatform faults(memory);
-  // The third library file, 3 April's, cannot be made. Opens: the log, the
-  // journal looked for, the log's replacement, then two per period: the
-  // library file looked at and its replacement.
-  faults.FailCall("Open", 3 + 2 * 3, kDiskWriteError);
+  // The third library file, 3 April's, cannot be made. Opens: the journal
+  // looked for before any log, the log, the journal looked for again, the
+  // log's replacement, then two per period: the library file looked at and
+  // its replacement.
+  faults.FailCall("Open", 4 + 2 * 3, kDiskWriteError);
   Dos dos(faults);
   RunContext run(dos);
   testing_loglib::SetDailyLibrary(run);

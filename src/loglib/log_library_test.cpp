@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loglib/cut_journal.h"
 #include "platform/memory_platform.h"
 
 namespace quorvane {
@@ -332,6 +333,50 @@ TEST(LogLibrary, ALibraryDirectoryThatIsGoneLeavesTheLogWhole) {
             "SYSTEM.LOG could not be cut, error 3 --- the log keeps every line not in a library "
             "file\n");
   EXPECT_EQ(TakeIoError(r.run), kPathNotFound);
+}
+
+// The journal holds one log's cut at a time: a cut a failure left is finished
+// first, and no other log's cut may write over its journal meanwhile.
+TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
+  const std::string day3 = Crlf({"+ 03 Apr 10:00:00 BINK Begin"});
+  const std::string mailer_log =
+      day3 + Crlf({"+ 04 Apr 08:00:00 BINK Begin", "+ 05 Apr 01:00:00 BINK Begin"});
+  const std::string system_log = Crlf({"04-Apr-89 10:00  A line", "05-Apr-89 10:00  Today"});
+  LibraryRun r(k5Apr1989);
+  r.Mailer("BINKLEY", kMailerLog);
+  r.run.settings.LOGLIBDIR = "C:\\LIB";
+  r.memory.PutDir("C:\\LIB");
+  r.memory.PutFile(kMailerLog, mailer_log);
+  r.memory.PutFile(kSystemLog, system_log);
+  // 3 April went into its library file; the log was not replaced.
+  r.memory.PutFile("C:\\LIB\\19890403.BT", day3);
+  WriteCutJournal(r.dos, {kMailerLog, mailer_log.substr(0, kCutJournalHeadBytes), day3.size(), {}});
+  ASSERT_EQ(r.dos.TakeFileError(), kNoError);
+  r.Run();
+  EXPECT_EQ(r.memory.Contents("C:\\LIB\\19890403.BT"), day3) << "not cut twice";
+  EXPECT_EQ(r.memory.Contents("C:\\LIB\\19890404.BT"), Crlf({"+ 04 Apr 08:00:00 BINK Begin"}));
+  EXPECT_EQ(r.memory.Contents("C:\\LIB\\19890404.DAY"), Crlf({"04-Apr-89 10:00  A line"}));
+  const std::string& console = r.memory.console();
+  EXPECT_LT(console.find("Resuming an interrupted cut of C:\\BT\\BINKLEY.LOG"),
+            console.find("Cutting out part of SYSTEM.LOG"))
+      << console;
+  EXPECT_FALSE(r.memory.Exists("C:\\QUORVANE.CUT"));
+
+  // A journal of a log that is gone holds every cut back, and says so.
+  LibraryRun held(k5Apr1989);
+  held.Mailer("BINKLEY", kMailerLog);
+  held.run.settings.LOGLIBDIR = "C:\\LIB";
+  held.memory.PutDir("C:\\LIB");
+  held.memory.PutFile(kMailerLog, mailer_log);
+  held.memory.PutFile(kSystemLog, system_log);
+  WriteCutJournal(held.dos, {"C:\\GONE.LOG", "", 10, {}});
+  held.Run();
+  EXPECT_EQ(held.memory.Contents(kMailerLog), mailer_log);
+  EXPECT_EQ(held.memory.Contents(kSystemLog), system_log);
+  EXPECT_EQ(held.memory.console(),
+            "Looking at your LOG-FILES\n"
+            "SYSTEM.LOG is not cut: the interrupted cut of C:\\GONE.LOG comes first\n"
+            "C:\\BT\\BINKLEY.LOG is not cut: the interrupted cut of C:\\GONE.LOG comes first\n");
 }
 
 }  // namespace
