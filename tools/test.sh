@@ -2,7 +2,8 @@
 # Checks the include layers, then sets up, builds and runs every test: unit and
 # scenario tests, then the same again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then real runs killed at random moments (short
-# forms; the full ones kill 50 per job and 60 log cuts).
+# forms; the full ones kill 50 per job and 60 log cuts) and real runs on a
+# disk that fills up under them.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
@@ -18,3 +19,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== kill tests"
 bash "$top/tests/kill/kill_test.sh" 6
 bash "$top/tests/kill/log_cut.sh" "$top/build/quorvane" 15 4
+echo "== full-disk tests"
+bash "$top/tests/kill/full_disk.sh" 24

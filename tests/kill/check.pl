@@ -6,6 +6,8 @@
 #                           AREAS.BBS and its one reply is in the folder
 #   check.pl greetrobot DIR as msgbase; no caller greeted twice; no flow line twice, and
 #                           one notice in NET for each flow line
+#   check.pl loglib DIR PRISTINE  each line of the logs in PRISTINE is in DIR's library
+#                           files and what is left of its log exactly once
 # Prints what is wrong and exits 1, or exits 0.
 use strict;
 use warnings;
@@ -117,8 +119,28 @@ if ($what eq 'greetrobot') {
     push @wrong, "request $i: received $received, joined $joined, answered $answered"
       if ($received ? 1 : 0) != $joined || $joined != $answered;
   }
+} elsif ($what eq 'loglib') {
+  my $pristine = $count;
+  for my $log (['SYSTEM.LOG', qr/\.DAY$/], ['BINKD.LOG', qr/\.BT$/]) {
+    my ($name, $library) = @$log;
+    my %want;
+    $want{$_}++ for split /\r?\n/, slurp("$pristine/$name") // '';
+    my %got;
+    opendir(my $lib, "$dir/LIB") or die "no LIB folder";
+    for my $file (sort grep { $_ =~ $library } readdir $lib) {
+      $got{$_}++ for split /\r?\n/, (slurp("$dir/LIB/$file") // '') =~ s/\x1a+$//r;
+    }
+    $got{$_}++ for split /\r?\n/, slurp("$dir/$name") // '';
+    my ($lost, $twice) = (0, 0);
+    for my $line (keys %want) {
+      my $n = $got{$line} // 0;
+      $lost++ if $n < $want{$line};
+      $twice++ if $n > $want{$line};
+    }
+    push @wrong, "$name: $lost lines lost, $twice held twice" if $lost || $twice;
+  }
 } else {
-  die "usage: check.pl users|msgbase|areamgr|greetrobot DIR [N]\n"
+  die "usage: check.pl users|msgbase|areamgr|greetrobot|loglib DIR [N|PRISTINE]\n"
     unless $what =~ /^(users|msgbase|greetrobot)$/;
 }
 
