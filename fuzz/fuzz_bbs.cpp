@@ -293,7 +293,7 @@ const Snapshot kOutsideFiles = {{"C:\\OUTSIDE\\KEEP.TXT", "the machine's own\r\n
 // for all inputs, under the input's own. Looked up here rather than read back
 // from the drive, which would copy every file once more for each input.
 struct Before {
-  const Snapshot& fixture;                                // the BBS's files
+  const Snapshot& fixture;                               // the BBS's files
   std::vector<std::pair<std::string, std::string>> own;  // put in place of the fixture's
 
   const std::string* Find(const std::string& path) const {
@@ -304,6 +304,21 @@ struct Before {
     if (it != fixture.end()) return &it->second;
     it = kOutsideFiles.find(path);
     return it != kOutsideFiles.end() ? &it->second : nullptr;
+  }
+  // Whether some file of the same name held these bytes: one the robot moved.
+  bool HeldElsewhere(const std::string& path, const std::string& bytes) const {
+    const std::string_view name = std::string_view(path).substr(path.rfind('\\') + 1);
+    auto same = [&](const std::string& other, const std::string& held) {
+      return other != path && other.ends_with(name) &&
+             other[other.size() - name.size() - 1] == '\\' && held == bytes;
+    };
+    for (const auto& [other, held] : own) {
+      if (same(other, held)) return true;
+    }
+    for (const auto& [other, held] : fixture) {
+      if (same(other, held)) return true;
+    }
+    return false;
   }
 };
 
@@ -336,8 +351,8 @@ std::string Printable(std::string_view bytes) {
 // A file of the log library: its period's first day and the log's kind. A
 // control file may make LIB a robot's folder too, whose files are anything.
 bool IsLibraryFile(const std::string& path, const std::string& name) {
-  static const std::vector<std::string> kKinds = {"DAY", "WEK", "MTH", "QTR", "YAR",
-                                                  "BT",  "FD",  "DB"};
+  static const std::vector<std::string> kKinds = {"DAY", "WEK", "MTH", "QTR",
+                                                  "YAR", "BT",  "FD",  "DB"};
   if (!path.starts_with(InBbs("LIB\\")) || name.size() < 10 || name[8] != '.') return false;
   if (!std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
     return false;
@@ -396,6 +411,23 @@ bool NamedByInput(std::string_view input, const std::string& path) {
   return UpperAscii(input).find(path.substr(path.rfind('\\') + 1)) != std::string::npos;
 }
 
+// Whether a line of the control file makes the BBS directory itself the
+// robot's inbound folder, whose files are then moved like any other.
+bool InboundIsTheBbs(std::string_view input) {
+  const std::string text = UpperAscii(input);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with("INBOUND ")) continue;
+    line.remove_prefix(8);
+    const std::string_view folder = line.substr(0, line.find_first_of(" \r"));
+    if (folder == kBbs || folder == kBbsPrefix) return true;
+  }
+  return false;
+}
+
 void Check(const Target& target, std::string_view input, const MemoryPlatform& memory,
            const Before& before) {
   if (memory.OpenHandles() != 0) Broken("a file was left open");
@@ -431,10 +463,13 @@ void Check(const Target& target, std::string_view input, const MemoryPlatform& m
     }
   }
   // CONFIG.BBS is only read, unless the SysOp's own control file sends a
-  // list there (OUTPUTFILE C:\BBS\CONFIG.BBS), which is his choice.
+  // list there (OUTPUTFILE C:\BBS\CONFIG.BBS) or has the robot move the
+  // BBS directory's files (INBOUND C:\BBS), which is his choice.
   const std::string config_path = InBbs("CONFIG.BBS");
   const bool config_named = target.input_names_directories && NamedByInput(input, config_path);
-  if (!config_named &&
+  const bool config_moved =
+      target.input_names_directories && !exists(config_path) && InboundIsTheBbs(input);
+  if (!config_named && !config_moved &&
       (!exists(config_path) || memory.Contents(config_path) != *before.Find(config_path))) {
     Broken("CONFIG.BBS changed");
   }
@@ -451,6 +486,7 @@ void Check(const Target& target, std::string_view input, const MemoryPlatform& m
     const std::string bytes = memory.Contents(path);
     const std::string* old = before.Find(path);
     if (old != nullptr && (*old == bytes || !FormFault(path, *old).empty())) continue;
+    if (old == nullptr && before.HeldElsewhere(path, bytes)) continue;  // moved as it was
     if (!logs_well_formed && path.starts_with(InBbs("LIB\\"))) continue;
     if (target.input_names_directories && NamedByInput(input, path)) continue;
     const std::string fault = FormFault(path, bytes);
