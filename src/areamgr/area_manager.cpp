@@ -99,7 +99,7 @@ Outcome HandleRequest(AreaSession& session, const std::string& path) {
     flag.emplace(run, msg.OriginNet, msg.OriginNode);
     if (!flag->taken()) {
       const std::string text =
-          "Node " + session.sender + " is busy: its request is left for the next run";
+          NotTakenLine(*flag, session.sender, "request");
       run.dos.ConsoleLine(text);
       ReportLine(run, text);
       return Outcome::kGoOn;
@@ -184,8 +184,8 @@ std::optional<UnitFailure> StoreUnit(AreaSession& session, const SessionMark& ma
 }
 
 void SayFailure(RunContext& run, const UnitFailure& failure, std::string_view what) {
-  std::string line = "COULD NOT WRITE " + failure.path + " (ERROR " +
-                     std::to_string(failure.code) + "): " + std::string(what);
+  std::string line = "COULD NOT WRITE " + failure.path + " (ERROR " + std::to_string(failure.code) +
+                     "): " + std::string(what);
   run.dos.ConsoleLine(line);
   ReportLine(run, line);
 }

@@ -36,6 +36,7 @@ NodeBusyFlag::NodeBusyFlag(RunContext& run, int16_t net, int16_t node)
     : run_(run), name_(BusyFlagName(run, net, node)) {
   Platform& platform = run_.dos.platform();
   bool stale_removed = false;
+  bool refused_once = false;
   for (int look = 1;; ++look) {
     const int16_t code = platform.CreateExclusive(name_);
     if (code == kNoError) {
@@ -43,8 +44,18 @@ NodeBusyFlag::NodeBusyFlag(RunContext& run, int16_t net, int16_t node)
       return;
     }
     // Anything but "it exists" (no outbound directory, say): nothing of the
-    // node could be written either.
-    if (code != kAccessDenied) return;
+    // node could be written either. A flag refused where none stands (a
+    // read-only directory) is no other program's: waiting would not help.
+    // One that went between the two looks is looked for again.
+    uint32_t stamp = 0;
+    if (code != kAccessDenied || platform.GetFileTime(name_, &stamp) != kNoError) {
+      if (code == kAccessDenied && !refused_once) {
+        refused_once = true;
+        continue;
+      }
+      refused_ = code;
+      return;
+    }
     if (!stale_removed && IsStale(platform, name_)) {
       stale_removed = true;
       if (platform.Erase(name_) == kNoError) continue;
@@ -52,6 +63,15 @@ NodeBusyFlag::NodeBusyFlag(RunContext& run, int16_t net, int16_t node)
     if (look >= kBusyLooks) return;
     platform.Sleep(kBusyLookEveryMs);
   }
+}
+
+std::string NotTakenLine(const NodeBusyFlag& flag, const std::string& node,
+                         const std::string& what) {
+  const std::string left =
+      std::string(what.ends_with('s') ? " are" : " is") + " left for the next run";
+  if (flag.refused() == kNoError) return "Node " + node + " is busy: its " + what + left;
+  return "COULD NOT WRITE " + flag.name() + " (ERROR " + std::to_string(flag.refused()) +
+         "): " + UpperAscii("the " + what + " of " + node + left);
 }
 
 NodeBusyFlag::~NodeBusyFlag() {

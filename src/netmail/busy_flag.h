@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace quorvane {
 
 struct RunContext;
@@ -23,7 +25,10 @@ std::string BusyFlagName(const RunContext& run, int16_t net, int16_t node);
 // out of a job, a fatal error included, leaves it behind. Construction takes
 // it by exclusive creation; while another program holds it, it looks again
 // every half second for up to 30 s; a flag older than an hour is removed and
-// taken. taken() tells whether the node's files may be changed.
+// taken. taken() tells whether the node's files may be changed; refused()
+// gives the code when the flag could not be made although none stands
+// there (a read-only or missing outbound directory): no other program holds
+// the node then, and nothing of it could be written either.
 class NodeBusyFlag {
  public:
   NodeBusyFlag(RunContext& run, int16_t net, int16_t node);
@@ -32,12 +37,21 @@ class NodeBusyFlag {
   NodeBusyFlag& operator=(const NodeBusyFlag&) = delete;
 
   bool taken() const { return taken_; }
+  int16_t refused() const { return refused_; }
+  const std::string& name() const { return name_; }
 
  private:
   RunContext& run_;
   std::string name_;
   bool taken_ = false;
+  int16_t refused_ = kNoError;
 };
+
+// What to tell when the flag was not taken, for the node's what ("request",
+// "outbound files") left for the next run: that the node is busy, or that
+// its flag could not be written.
+std::string NotTakenLine(const NodeBusyFlag& flag, const std::string& node,
+                         const std::string& what);
 
 }  // namespace quorvane
 

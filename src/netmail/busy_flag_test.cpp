@@ -134,13 +134,43 @@ TEST_F(BusyFlagTest, FlagIsRemovedWhenTheRunStopsWhileHoldingIt) {
   EXPECT_FALSE(memory.Exists(kFlag));
 }
 
-TEST_F(BusyFlagTest, NoOutboundDirectoryTakesNothingAndDoesNotWait) {
+// A flag that cannot be made where none stands is refused, not busy: no
+// wait, and the line names the flag's file and the code.
+TEST_F(BusyFlagTest, AnOutboundThatCannotTakeTheFlagIsNamedAndNotWaitedFor) {
+  struct Case {
+    const char* what;
+    const char* outbound;
+    int16_t code;
+  } cases[] = {
+      {"no outbound directory", "C:\\NONE", kPathNotFound},
+      {"a read-only outbound directory", "C:\\OUT", kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform fresh;
+    fresh.PutDir("C:\\OUT");
+    fresh.MakeDirReadOnly("C:\\OUT");
+    Dos dos(fresh);
+    RunContext run(dos);
+    run.settings.OUTBOUND = c.outbound;
+    NodeBusyFlag flag(run, 2, 9);
+    EXPECT_FALSE(flag.taken()) << c.what;
+    EXPECT_EQ(flag.refused(), c.code) << c.what;
+    EXPECT_EQ(std::count(fresh.log().begin(), fresh.log().end(), std::string("sleep 500")), 0)
+        << c.what;
+    EXPECT_EQ(NotTakenLine(flag, "2/9", "outbound files"),
+              std::string("COULD NOT WRITE ") + c.outbound + "\\00020009.bsy (ERROR " +
+                  std::to_string(c.code) + "): THE OUTBOUND FILES OF 2/9 ARE LEFT FOR THE NEXT RUN")
+        << c.what;
+  }
+  // Held by another program, the node is busy.
+  memory.PutFile(kFlag, "", At(11, 59, 0));
   Dos dos(memory);
   RunContext run(dos);
-  run.settings.OUTBOUND = "C:\\NONE";
-  NodeBusyFlag flag(run, 2, 9);
-  EXPECT_FALSE(flag.taken());
-  EXPECT_EQ(Sleeps(), 0);
+  run.settings.OUTBOUND = "C:\\OUT";
+  NodeBusyFlag held(run, 2, 9);
+  EXPECT_EQ(held.refused(), kNoError);
+  EXPECT_EQ(NotTakenLine(held, "2/9", "request"),
+            "Node 2/9 is busy: its request is left for the next run");
 }
 
 }  // namespace

@@ -528,6 +528,7 @@ int16_t MemoryPlatform::CreateExclusive(std::string_view path) {
   if (int16_t error = impl_->ResolveEntry(path, &r)) return error;
   std::string key = r.Key();
   if (r.parts.empty() || impl_->Find(key) != nullptr) return kAccessDenied;
+  if (impl_->Locked(r.ParentKey())) return kAccessDenied;
   impl_->NoteName(key);
   impl_->nodes[key] =
       Impl::Node{r.parts.back(), false,

@@ -74,6 +74,9 @@ TEST_F(MemoryPlatformTest, ExclusiveCreateAndSleep) {
   EXPECT_EQ(fs_.Contents("C:\\FLAG.BSY"), "");
   EXPECT_EQ(fs_.CreateExclusive("c:\\flag.bsy"), kAccessDenied);
   EXPECT_EQ(fs_.CreateExclusive("C:\\NODIR\\FLAG.BSY"), kPathNotFound);
+  fs_.MakeDirReadOnly("C:\\RO");
+  EXPECT_EQ(fs_.CreateExclusive("C:\\RO\\FLAG.BSY"), kAccessDenied);
+  EXPECT_FALSE(fs_.Exists("C:\\RO\\FLAG.BSY"));
   // Sleeping moves the clock, across midnight and the day of the week.
   fs_.SetClock({1989, 12, 31, 0, 23, 59, 59, 50});
   fs_.Sleep(700);
