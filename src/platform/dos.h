@@ -195,6 +195,10 @@ class Dos {
   std::string refused_write() const { return refused_.empty() ? "" : refused_[0].first; }
   int16_t refused_code() const { return refused_.empty() ? int16_t{kNoError} : refused_[0].second; }
   void ClearRefusedWrite() { refused_.clear(); }
+  // A file made straight through the platform (a busy flag) that could not be.
+  void NoteRefusedWrite(std::string_view path, int16_t code) {
+    NoteRefused(path, OpenMode::kReplace, code);
+  }
 
   // Whole-file operations; failures are recorded.
   void Erase(std::string_view path);
@@ -204,7 +208,9 @@ class Dos {
   void SyncFileSystem(std::string_view dir) { RecordFileError(platform_.SyncFileSystem(dir)); }
   // The host's replacement files that a stopped run left in dir go; no
   // error is kept, as one that stays loses nothing.
-  void EraseReplacementFiles(std::string_view dir) { quorvane::EraseReplacementFiles(platform_, dir); }
+  void EraseReplacementFiles(std::string_view dir) {
+    quorvane::EraseReplacementFiles(platform_, dir);
+  }
   void ChangeDir(std::string_view path);
   std::string CurrentDir() { return platform_.CurrentDir(); }
 

@@ -60,12 +60,12 @@ void RunFileRobot(RunContext& run) {
   done.LastRunStamp = done.NextCutoff;
   StoreRunState(run, done);
   DropIoError(run, "a run state the unit could not take is named below, as refused");
-  // A flow file or notice that could not be written is named; what was
-  // written is kept, as the files are not looked at again after this run.
-  NameRefusedWrite(run);
-  // Not stored (a full disk): the run state written at the end keeps the
-  // last cut-off, and the next run forwards and requests it all again.
-  if (!CommitUnit(run)) {
+  // A flow file or notice that could not be written keeps the whole unit
+  // back (a file queued without its notice, or announced and not queued,
+  // would stay so), and so does a commit that fails: the run state written
+  // at the end keeps the last cut-off, and the next run forwards, announces
+  // and requests it all again.
+  if (!CommitWholeUnit(run, "THE FORWARDING IS LEFT FOR THE NEXT RUN")) {
     run.run_state.NextCutoff = run.run_state.LastRunStamp;
     run.run_state.HasNextCutoff = true;
   }

@@ -161,6 +161,47 @@ TEST_F(FileRobotTest, BusyNodeKeepsItsWorkForTheNextRun) {
   }
 }
 
+// A file of the forwarding that cannot be written (a notice in a read-only
+// netmail folder, the busy flag in a read-only outbound) keeps the whole
+// forwarding back, named: nothing is queued without its notice or announced
+// without being queued, and the cut-off stays, so the next run does it all.
+TEST_F(FileRobotTest, AFileThatCannotBeWrittenKeepsTheWholeForwardingBack) {
+  struct Case {
+    const char* folder;
+    const char* named;
+  } cases[] = {
+      {"C:\\MAIL", "COULD NOT WRITE C:\\MAIL\\2.MSG (ERROR 5)"},
+      {"C:\\OUT", "COULD NOT WRITE C:\\OUT\\00020005.bsy (ERROR 5)"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform fresh(memory);
+    fresh.PutFile("C:\\FWD.MSG", "$fl is on its way.\r\n");
+    fresh.PutFile("C:\\FWD\\NEW.ZIP", "n", At(1989, 12, 4, 8, 0, 0));
+    fresh.MakeDirReadOnly(c.folder);
+    const MemoryPlatform before(fresh);
+    Dos fresh_dos(fresh);
+    RunContext robot(fresh_dos);
+    robot.settings = run.settings;
+    robot.settings.FORWARDMSG = "C:\\FWD.MSG";
+    robot.run_date = run.run_date;
+    robot.bbs_config = run.bbs_config;
+    robot.run_state.LastRunStamp = {1989, 12, 3, 18, 0, 0};
+    RunFileRobot(robot);
+    WriteRunState(robot);
+    EXPECT_NE(
+        fresh.console().find(std::string(c.named) + ": THE FORWARDING IS LEFT FOR THE NEXT RUN\n"),
+        std::string::npos)
+        << c.folder << "\n"
+        << fresh.console();
+    std::vector<std::string> files = fresh.Files();
+    std::erase(files, "C:\\QUORVANE.DAT");
+    EXPECT_EQ(files, before.Files()) << c.folder;
+    for (const std::string& file : files) EXPECT_EQ(fresh.Contents(file), before.Contents(file));
+    ReadRunState(robot);
+    EXPECT_EQ(robot.run_state.LastRunStamp, (RunStamp{1989, 12, 3, 18, 0, 0})) << c.folder;
+  }
+}
+
 TEST(ForwardStepsTest, StepsAcrossMidnightMonthsAndLeapDays) {
   struct Case {
     ClockReading now;

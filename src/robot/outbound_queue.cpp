@@ -82,8 +82,9 @@ void ApplyOutboundChanges(RunContext& run, const OutboundQueue& queue) {
     const OutboundChange& lead = queue.Changes[first];
     NodeBusyFlag flag(run, lead.Net, lead.Node);
     if (!flag.taken()) {
-      const std::string text =
-          "Node " + Address(lead) + " is busy: its outbound files are left for the next run";
+      // A flag that cannot be made is a write that fails: the unit goes back.
+      if (flag.refused() != kNoError) run.dos.NoteRefusedWrite(flag.name(), flag.refused());
+      const std::string text = NotTakenLine(flag, Address(lead), "outbound files");
       run.dos.ConsoleLine(text);
       ReportLine(run, text);
     }

@@ -20,6 +20,7 @@ inline constexpr char kDefaultLogStamp[] = "01-JAN-80 00:00";
 
 struct RunStamp {
   uint16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+  bool operator==(const RunStamp&) const = default;
 };
 
 struct RunState {
