@@ -5,7 +5,8 @@
 # must hold their invariants, and a run that did not do all its work must say
 # so ("COULD NOT WRITE ..." or another error line) on the console. Then the
 # filler goes, and a rerun must leave every file as a run that never met a
-# full disk does, with nothing of the program's own left behind.
+# full disk does, with nothing of the program's own left behind. The same
+# again with each folder a job writes into made read-only.
 #   usage: tests/kill/full_disk.sh [STEPS [JOB...]]   (default 24 levels up to
 #          what the job may need, besides the fixed ones; jobs users, msgbase,
 #          areamgr, greetrobot, loglib). Needs root for the mount; the build in
@@ -19,7 +20,7 @@ jobs=("$@")
 work=$(mktemp -d)
 disk="$work/disk"
 mkdir -p "$disk"
-trap 'umount "$disk" 2> /dev/null; rm -rf "$work"' EXIT
+trap 'umount "$disk" "$work"/ro-*/* 2> /dev/null; rm -rf "$work"' EXIT
 source "$top/tests/kill/fixtures.sh"
 if ! mount -t tmpfs -o size=48m quorvane-full "$disk" 2> "$work/mount.err"; then
   echo "full-disk test skipped: a tmpfs cannot be mounted here ($(cat "$work/mount.err"))"
@@ -40,6 +41,14 @@ differs_from() {  # differs_from REFERENCE DIR: some file of the reference is no
     cmp -s "$1/$f" "$2/$f" || { echo "$f"; return 0; }
   done
   return 1
+}
+
+read_only_folders_of() {  # the folders a job writes into, besides the BBS's own
+  case $1 in
+    areamgr) echo NET ;;
+    greetrobot) echo OUT NET ;;
+    loglib) echo LIB ;;
+  esac
 }
 
 failures=0
@@ -95,6 +104,40 @@ for job in "${jobs[@]}"; do
     fi
   done
   echo "$job: ${#levels[@]} runs on a full disk, $short of them stopped short; $bad broken"
+  failures=$((failures + bad))
+  # A folder made read-only (a read-only bind mount, which holds for root
+  # too): the same checks, and no waiting for a busy flag that none holds.
+  bad=0
+  for folder in $(read_only_folders_of "$job"); do
+    bbs="$work/ro-$job"
+    rm -rf "$bbs" && cp -a "$pristine" "$bbs"
+    mount --bind "$bbs/$folder" "$bbs/$folder"
+    mount -o remount,bind,ro "$bbs/$folder"
+    start=$(date +%s)
+    console="$work/ro.console" run_in "$bbs" $(action_of "$job")
+    took=$(($(date +%s) - start))
+    umount "$bbs/$folder"
+    check_with=$requests
+    [ "$job" = loglib ] && check_with=$pristine
+    if [ "$job" = loglib ] && [ -e "$bbs/QUORVANE.CUT" ]; then
+      :
+    elif ! perl "$check" "$job" "$bbs" "$check_with"; then
+      echo "FAIL $job: with $folder read-only the files break their invariants"
+      bad=$((bad + 1))
+    fi
+    if left=$(differs_from "$reference" "$bbs") &&
+      ! grep -aqE "COULD NOT|ERROR|could not" "$work/ro.console"; then
+      echo "FAIL $job: with $folder read-only $left was not written, and the console says nothing"
+      bad=$((bad + 1))
+    fi
+    [ "$took" -lt 10 ] || { echo "FAIL $job: with $folder read-only the run took $took s"; bad=$((bad + 1)); }
+    run_in "$bbs" $(action_of "$job")
+    if left=$(differs_from "$reference" "$bbs"); then
+      echo "FAIL $job: after a run with $folder read-only, the rerun leaves $left unlike a clean run"
+      bad=$((bad + 1))
+    fi
+    echo "$job: a run with $folder read-only; $bad broken"
+  done
   failures=$((failures + bad))
 done
 [ "$failures" -eq 0 ] && echo "full-disk test passed" || { echo "full-disk test FAILED"; exit 1; }
