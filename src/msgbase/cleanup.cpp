@@ -356,6 +356,7 @@ void CleanMessageBase(RunContext& run) {
 
   // Marks, index entries and counters reach the files together or not at all.
   dos.BeginUnit("message base cleanup");
+  dos.ClearRefusedWrite();
   RecordFile headers, info_file, index, texts;
   dos.OpenRecords(headers, kMsgHdrFile, kMessageHeaderSize, OpenMode::kReadWrite);
   dos.OpenRecords(info_file, kMsgInfoFile, kMessageInfoSize, OpenMode::kRead);
@@ -366,6 +367,15 @@ void CleanMessageBase(RunContext& run) {
   dos.OpenRecords(texts, kMsgTxtFile, kTextBlockSize, OpenMode::kRead);
   if (TakeIoError(run) != kNoError || !info_read) {
     dos.AbandonUnit();  // the open files are let go unchanged
+    // A base that is not there is passed over; one that is there but cannot
+    // be written (read-only) is named.
+    if (RefusedThoughThere(run)) {
+      const std::string line = "COULD NOT WRITE " + dos.refused_write() + " (ERROR " +
+                               std::to_string(dos.refused_code()) +
+                               "): NOTHING OF THIS STEP WAS CHANGED";
+      dos.ConsoleLine(line);
+      ReportLine(run, line);
+    }
     return;
   }
 

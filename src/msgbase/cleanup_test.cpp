@@ -297,6 +297,25 @@ TEST(CleanMessageBase, MissingFileEndsTheJobSilently) {
   }
 }
 
+// A file the cleanup writes that is there but read-only is named, where a
+// missing one is passed over: either way the base stays as it was.
+TEST(CleanMessageBase, AReadOnlyFileOfTheBaseIsNamedAndNothingChanges) {
+  for (const char* file : {kMsgHdrFile, kMsgIdxFile}) {
+    SampleBase sample;
+    MemoryPlatform memory;
+    sample.builder.Install(memory);
+    memory.PutFile(Path(file), memory.Contents(Path(file)), 0, kAttrArchive | kAttrReadOnly);
+    BaseBytes before = ReadBase(memory);
+    std::string report = sample.cleaner.Run(memory);
+    EXPECT_EQ(ReadBase(memory), before) << file;
+    const std::string line =
+        std::string("COULD NOT WRITE ") + file + " (ERROR 5): NOTHING OF THIS STEP WAS CHANGED";
+    EXPECT_EQ(memory.console(), kOpening + line + "\n") << file;
+    EXPECT_EQ(report, line + "\r\n") << file;
+    EXPECT_EQ(memory.OpenHandles(), 0u) << file;
+  }
+}
+
 TEST(CleanMessageBase, TablesGrowBeyond32768HeadersAnd32000Deletions) {
   BaseBuilder builder;
   for (int i = 0; i < 33000; ++i) {

@@ -76,6 +76,9 @@ bool CommitWholeUnit(RunContext& run, std::string_view left_undone);
 // Names on the console and in the report the first file of the current unit
 // that could not be made or opened for writing, if any.
 void NameRefusedWrite(RunContext& run);
+// Whether a file was refused for writing though it is there (read-only, say):
+// a failure to name, where a file that is not there is only done without.
+bool RefusedThoughThere(const RunContext& run);
 
 }  // namespace quorvane
 

@@ -51,6 +51,11 @@ void NameRefusedWrite(RunContext& run) {
   ReportLine(run, line);
 }
 
+bool RefusedThoughThere(const RunContext& run) {
+  const int16_t code = run.dos.refused_code();
+  return code != kNoError && code != kFileNotFound && code != kPathNotFound;
+}
+
 int16_t TakeIoError(RunContext& run) {
   NoteIoError(run);
   int16_t code = run.PendingIoError;

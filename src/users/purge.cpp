@@ -45,16 +45,19 @@ void Check(RunContext& run, UserPurge& purge) {
   if (TakeIoError(run) != kNoError) purge.failed = true;
 }
 
-bool Open(RunContext& run, Compaction& file, const char* path, size_t record_size) {
+// kNoError once the file is open for the purge; else why not
+// (kFileNotFound when it is not there).
+int16_t Open(RunContext& run, Compaction& file, const char* path, size_t record_size) {
   file.record_size = record_size;
   run.dos.OpenRecords(file.records, path, record_size, OpenMode::kReadWrite);
   run.dos.OpenRecords(file.bytes, path, 1, OpenMode::kReadWrite);
-  if (TakeIoError(run) != kNoError || !file.records.is_open() || !file.bytes.is_open())
-    return false;
+  int16_t code = TakeIoError(run);
+  if (code == kNoError && (!file.records.is_open() || !file.bytes.is_open())) code = kFileNotFound;
+  if (code != kNoError) return code;
   file.count = run.dos.RecordCount(file.records);
   file.size = run.dos.RecordCount(file.bytes);
   file.chunk.resize(std::max<size_t>(1, kChunkBytes / record_size) * record_size);
-  return TakeIoError(run) == kNoError;
+  return TakeIoError(run);
 }
 
 // Ends the use of a file: closed normally, or after a failure abandoned, so
@@ -153,9 +156,11 @@ bool PurgeUsers(RunContext& run) {
   UserPurge purge;
   purge.with_lastread = run.bbs_config.LastReadInUse != 0;
   // Either file missing: nothing is touched.
-  bool opened =
-      Open(run, purge.users, kUsersFile, kUserRecordSize) &&
-      (!purge.with_lastread || Open(run, purge.lastread, kLastReadFile, kLastReadRecordSize));
+  int16_t code = Open(run, purge.users, kUsersFile, kUserRecordSize);
+  if (code == kNoError && purge.with_lastread) {
+    code = Open(run, purge.lastread, kLastReadFile, kLastReadRecordSize);
+  }
+  const bool opened = code == kNoError;
   if (!opened) purge.failed = true;
 
   Compaction& users = purge.users;
@@ -184,7 +189,9 @@ bool PurgeUsers(RunContext& run) {
   if (purge.with_lastread) Shorten(run, purge, purge.lastread);
   Finish(run, purge.users, purge.failed);
   Finish(run, purge.lastread, purge.failed);
-  return opened ? !purge.failed : true;
+  // A file that is not there is done without; one that is there but cannot
+  // be written (read-only) fails the purge.
+  return opened ? !purge.failed : code == kFileNotFound || code == kPathNotFound;
 }
 
 }  // namespace quorvane
@@ -195,6 +202,7 @@ void RunUserJobs(RunContext& run, bool mark, bool purge) {
   if (!mark && !purge) return;
   // The marks and the purge that removes the marked reach the files together.
   run.dos.BeginUnit("user marking and purge");
+  run.dos.ClearRefusedWrite();
   try {
     if (mark) MarkAndListUsers(run);
   } catch (const FatalStop&) {
@@ -202,6 +210,7 @@ void RunUserJobs(RunContext& run, bool mark, bool purge) {
     throw;
   }
   if (purge && !PurgeUsers(run)) {
+    NameRefusedWrite(run);
     run.dos.AbandonUnit();
     std::string line = std::string(kUsersFile) + " COULD NOT BE PURGED: NOTHING WAS CHANGED";
     run.dos.ConsoleLine(line);

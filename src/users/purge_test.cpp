@@ -185,6 +185,35 @@ TEST(PurgeUsers, MissingUserFileTouchesNothing) {
   EXPECT_EQ(t.platform.OpenHandles(), 0u);
 }
 
+// A last-read file that is there but read-only keeps the marks and the purge
+// back, named; a writable one is purged with the user file.
+TEST(PurgeUsers, AReadOnlyLastReadFileKeepsTheMarkingAndThePurgeBack) {
+  const std::string users = Pick(Callers(4, {}), Upto(4));
+  const std::string lastreads = Pick(LastReads(4), Upto(4));
+  for (bool read_only : {true, false}) {
+    UserToolsRun t;
+    t.platform.PutFile(kUsers, users);
+    t.platform.PutFile(kLastRead, lastreads, 0, kAttrArchive | (read_only ? kAttrReadOnly : 0));
+    t.run.bbs_config.LastReadInUse = 1;
+    t.run.settings.MarkUserRules = {{90, 32767, -1, ""}};  // every caller goes
+    t.OpenReport();
+    RunUserJobs(t.run, true, true);
+    const std::string named =
+        "COULD NOT WRITE LASTREAD.BBS (ERROR 5)\nUSERS.BBS COULD NOT BE PURGED: NOTHING WAS "
+        "CHANGED\n";
+    if (read_only) {
+      EXPECT_EQ(t.platform.Contents(kUsers), users);
+      EXPECT_EQ(t.platform.Contents(kLastRead), lastreads);
+      EXPECT_TRUE(t.platform.console().ends_with(named)) << t.platform.console();
+    } else {
+      EXPECT_EQ(t.platform.Contents(kUsers), "") << "every caller purged";
+      EXPECT_EQ(t.platform.Contents(kLastRead), "");
+      EXPECT_EQ(t.platform.console().find("COULD NOT"), std::string::npos) << t.platform.console();
+    }
+    EXPECT_EQ(t.platform.OpenHandles(), 1u) << "the report only";
+  }
+}
+
 // Each kept record moves at most once: the I/O grows with the file size, not
 // with the removals times the size.
 TEST(PurgeUsers, IsOnePassOverEachFile) {

@@ -6,7 +6,8 @@
 # so ("COULD NOT WRITE ..." or another error line) on the console. Then the
 # filler goes, and a rerun must leave every file as a run that never met a
 # full disk does, with nothing of the program's own left behind. The same
-# again with each folder a job writes into made read-only.
+# again with each folder a job writes into, and a file it changes in place,
+# made read-only.
 #   usage: tests/kill/full_disk.sh [STEPS [JOB...]]   (default 24 levels up to
 #          what the job may need, besides the fixed ones; jobs users, msgbase,
 #          areamgr, greetrobot, loglib). Needs root for the mount; the build in
@@ -43,8 +44,10 @@ differs_from() {  # differs_from REFERENCE DIR: some file of the reference is no
   return 1
 }
 
-read_only_folders_of() {  # the folders a job writes into, besides the BBS's own
+read_only_paths_of() {  # the folders a job writes into, and files it changes in place
   case $1 in
+    users) echo LASTREAD.BBS ;;
+    msgbase) echo MSGHDR.BBS ;;
     areamgr) echo NET ;;
     greetrobot) echo OUT NET ;;
     loglib) echo LIB ;;
@@ -105,10 +108,10 @@ for job in "${jobs[@]}"; do
   done
   echo "$job: ${#levels[@]} runs on a full disk, $short of them stopped short; $bad broken"
   failures=$((failures + bad))
-  # A folder made read-only (a read-only bind mount, which holds for root
-  # too): the same checks, and no waiting for a busy flag that none holds.
+  # A folder or file made read-only (a read-only bind mount, which holds for
+  # root too): the same checks, and no waiting for a busy flag none holds.
   bad=0
-  for folder in $(read_only_folders_of "$job"); do
+  for folder in $(read_only_paths_of "$job"); do
     bbs="$work/ro-$job"
     rm -rf "$bbs" && cp -a "$pristine" "$bbs"
     mount --bind "$bbs/$folder" "$bbs/$folder"
