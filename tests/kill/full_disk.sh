@@ -21,7 +21,7 @@ jobs=("$@")
 work=$(mktemp -d)
 disk="$work/disk"
 mkdir -p "$disk"
-trap 'umount "$disk" "$work"/ro-*/* 2> /dev/null; rm -rf "$work"' EXIT
+trap 'umount "$disk" "$work"/ro-*/* 2> /dev/null || true; rm -rf "$work"' EXIT
 source "$top/tests/kill/fixtures.sh"
 if ! mount -t tmpfs -o size=48m quorvane-full "$disk" 2> "$work/mount.err"; then
   echo "full-disk test skipped: a tmpfs cannot be mounted here ($(cat "$work/mount.err"))"
