@@ -223,24 +223,39 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
   }
 }
 
+using testing_crash::Difference;
+using testing_crash::DriveState;
+using testing_crash::StateOf;
+
+// The report tells of recoveries and failures: the other files must match.
+DriveState WithoutReport(DriveState state) {
+  state.erase("C:\\REPORT.TXT");
+  return state;
+}
+
+// One whole run that nothing stops: what it leaves, and what it did.
+struct CleanWholeRun {
+  DriveState files;  // the report aside
+  int changing_operations = 0;
+  std::vector<uint64_t> growth_totals;
+};
+
+CleanWholeRun RunCleanWholeRun() {
+  MemoryPlatform clean;
+  PutWholeBbs(clean);
+  FaultPlatform counting(clean);
+  EXPECT_EQ(RunQuorvane(counting, {}), 0);
+  return {WithoutReport(StateOf(clean)), counting.changing_operations(), counting.growth_totals()};
+}
+
 // A run stopped at any changing operation, as a killed process or by a power
 // cut, and the next run leave what one run never stopped leaves: no greeting,
 // forwarded file or request goes out twice, and nothing is lost. Only the
 // report differs, which tells of the recovery.
 TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
-  using testing_crash::Difference;
-  using testing_crash::DriveState;
-  using testing_crash::StateOf;
-  auto without_report = [](DriveState state) {
-    state.erase("C:\\REPORT.TXT");
-    return state;
-  };
-  MemoryPlatform clean;
-  PutWholeBbs(clean);
-  FaultPlatform counting(clean);
-  ASSERT_EQ(RunQuorvane(counting, {}), 0);
-  const int total = counting.changing_operations();
-  const DriveState want = without_report(StateOf(clean));
+  const CleanWholeRun clean = RunCleanWholeRun();
+  const int total = clean.changing_operations;
+  const DriveState& want = clean.files;
   for (int k = 1; k <= total; ++k) {
     for (bool power_cut : {false, true}) {
       MemoryPlatform memory;
@@ -262,7 +277,7 @@ TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
         if (path.ends_with(".BSY")) memory.Erase(path);
       }
       ASSERT_EQ(RunQuorvane(memory, {}), 0);
-      const DriveState got = without_report(StateOf(memory));
+      const DriveState got = WithoutReport(StateOf(memory));
       EXPECT_TRUE(got == want) << "stopped at " << k << " of " << total
                                << (power_cut ? " (power cut)" : " (killed)") << ":"
                                << Difference(got, want);
@@ -276,20 +291,10 @@ TEST(WholeRun, AStoppedRunAndTheNextLeaveWhatOneRunLeaves) {
 // fit: a job the full disk stopped must not be taken for done by a later
 // write (its stamp stored), or its work is lost. And a stop is never silent.
 TEST(WholeRun, ARunOnADiskThatFillsUpAndTheNextLeaveWhatOneRunLeaves) {
-  using testing_crash::Difference;
-  using testing_crash::DriveState;
-  using testing_crash::StateOf;
-  auto without_report = [](DriveState state) {
-    state.erase("C:\\REPORT.TXT");
-    return state;
-  };
-  MemoryPlatform clean;
-  PutWholeBbs(clean);
-  FaultPlatform counting(clean);
-  ASSERT_EQ(RunQuorvane(counting, {}), 0);
-  const std::vector<uint64_t> totals = counting.growth_totals();
+  const CleanWholeRun clean = RunCleanWholeRun();
+  const std::vector<uint64_t>& totals = clean.growth_totals;
   ASSERT_GT(totals.size(), 30u);
-  const DriveState want = without_report(StateOf(clean));
+  const DriveState& want = clean.files;
   for (uint64_t total : totals) {
     const uint64_t room = total - 1;  // the write that reaches total does not fit
     MemoryPlatform memory;
@@ -301,11 +306,11 @@ TEST(WholeRun, ARunOnADiskThatFillsUpAndTheNextLeaveWhatOneRunLeaves) {
     const bool named = console.find("COULD NOT") != std::string::npos ||
                        console.find("could not") != std::string::npos ||
                        console.find("ERROR") != std::string::npos;
-    EXPECT_TRUE(named || without_report(StateOf(memory)) == want)
+    EXPECT_TRUE(named || WithoutReport(StateOf(memory)) == want)
         << room << " bytes free, and not a word of what was not done:\n"
         << console;
     ASSERT_EQ(RunQuorvane(memory, {}), 0);
-    const DriveState got = without_report(StateOf(memory));
+    const DriveState got = WithoutReport(StateOf(memory));
     EXPECT_TRUE(got == want) << room << " bytes free of the " << totals.back()
                              << " a run takes:" << Difference(got, want);
   }

@@ -79,6 +79,16 @@ make_greetrobot() {  # 150 greetings, then 40 files forwarded to 3 nodes with no
   printf 'MATRIX C:\\NET\r\nOUTBOUND C:\\OUT\r\n' >> "$dir/QUORVANE.CTL"
 }
 
+# prepare_job JOB: $pristine holds the job's BBS, $reference the same after
+# one run that nothing stopped (both under $work).
+prepare_job() {
+  pristine="$work/$1-pristine" reference="$work/$1-reference"
+  mkdir -p "$pristine"
+  "make_$1" "$pristine"
+  cp -a "$pristine" "$reference"
+  run_in "$reference" $(action_of "$1")
+}
+
 action_of() { [ "$1" = areamgr ] && echo MAINT || true; }
 # A run that only recovers: one whose action takes in none of the job's work.
 recovery_action_of() { [ "$1" = greetrobot ] && echo MAINT || echo ROBOT; }

@@ -36,6 +36,16 @@ fill_to() {  # fill_to FREE: a filler leaves FREE bytes of the disk (in whole pa
   return 0
 }
 
+holds_invariants() {  # holds_invariants JOB DIR: what the checker holds the job's files to
+  if [ "$1" != loglib ]; then
+    perl "$check" "$1" "$2" "$requests"
+  elif [ ! -e "$2/QUORVANE.CUT" ]; then
+    perl "$check" loglib "$2" "$pristine"
+  fi
+  # else a cut's journal left behind says which lines its log still holds
+  # that lie in library files too: the next run goes on from it.
+}
+
 differs_from() {  # differs_from REFERENCE DIR: some file of the reference is not the same
   local f
   for f in $(cd "$1" && find . -type f ! -name QUORVANE.DAT ! -name FILES.TXT); do
@@ -56,11 +66,7 @@ read_only_paths_of() {  # the folders a job writes into, and files it changes in
 
 failures=0
 for job in "${jobs[@]}"; do
-  pristine="$work/$job-pristine" reference="$work/$job-reference"
-  mkdir -p "$pristine"
-  "make_$job" "$pristine"
-  cp -a "$pristine" "$reference"
-  run_in "$reference" $(action_of "$job")
+  prepare_job "$job"
   # Free space in KiB: none, then doubling past anything these jobs need,
   # then STEPS levels evenly up to twice the BBS (a job writes no more than
   # that), each moved by a random part of a step, so that runs over time
@@ -76,13 +82,7 @@ for job in "${jobs[@]}"; do
     rm -rf "$bbs" "$disk/filler" && cp -a "$pristine" "$bbs"
     fill_to $((kib * 1024))
     console="$work/full.console" run_in "$bbs" $(action_of "$job")
-    check_with=$requests
-    [ "$job" = loglib ] && check_with=$pristine
-    # A cut's journal left behind says which lines its log still holds that
-    # lie in library files too: the next run goes on from it.
-    if [ "$job" = loglib ] && [ -e "$bbs/QUORVANE.CUT" ]; then
-      :
-    elif ! perl "$check" "$job" "$bbs" "$check_with"; then
+    if ! holds_invariants "$job" "$bbs"; then
       echo "FAIL $job: with $kib KiB free the files break their invariants"
       bad=$((bad + 1))
       continue
@@ -120,11 +120,7 @@ for job in "${jobs[@]}"; do
     console="$work/ro.console" run_in "$bbs" $(action_of "$job")
     took=$(($(date +%s) - start))
     umount "$bbs/$folder"
-    check_with=$requests
-    [ "$job" = loglib ] && check_with=$pristine
-    if [ "$job" = loglib ] && [ -e "$bbs/QUORVANE.CUT" ]; then
-      :
-    elif ! perl "$check" "$job" "$bbs" "$check_with"; then
+    if ! holds_invariants "$job" "$bbs"; then
       echo "FAIL $job: with $folder read-only the files break their invariants"
       bad=$((bad + 1))
     fi

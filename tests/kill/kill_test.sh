@@ -19,11 +19,7 @@ source "$top/tests/kill/fixtures.sh"
 
 failures=0
 for job in "${jobs[@]}"; do
-  pristine="$work/$job-pristine" reference="$work/$job-reference"
-  mkdir -p "$pristine"
-  "make_$job" "$pristine"
-  cp -a "$pristine" "$reference"
-  run_in "$reference" $(action_of "$job")
+  prepare_job "$job"
   # How long a run takes: the shortest of three, so that kills land inside it.
   took_us=
   for k in 1 2 3; do
