@@ -342,12 +342,15 @@ TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
   const std::string mailer_log =
       day3 + Crlf({"+ 04 Apr 08:00:00 BINK Begin", "+ 05 Apr 01:00:00 BINK Begin"});
   const std::string system_log = Crlf({"04-Apr-89 10:00  A line", "05-Apr-89 10:00  Today"});
+  auto both_logs = [&](LibraryRun& run) {
+    run.Mailer("BINKLEY", kMailerLog);
+    run.run.settings.LOGLIBDIR = "C:\\LIB";
+    run.memory.PutDir("C:\\LIB");
+    run.memory.PutFile(kMailerLog, mailer_log);
+    run.memory.PutFile(kSystemLog, system_log);
+  };
   LibraryRun r(k5Apr1989);
-  r.Mailer("BINKLEY", kMailerLog);
-  r.run.settings.LOGLIBDIR = "C:\\LIB";
-  r.memory.PutDir("C:\\LIB");
-  r.memory.PutFile(kMailerLog, mailer_log);
-  r.memory.PutFile(kSystemLog, system_log);
+  both_logs(r);
   // 3 April went into its library file; the log was not replaced.
   r.memory.PutFile("C:\\LIB\\19890403.BT", day3);
   WriteCutJournal(r.dos, {kMailerLog, mailer_log.substr(0, kCutJournalHeadBytes), day3.size(), {}});
@@ -364,11 +367,7 @@ TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
 
   // A journal of a log that is gone holds every cut back, and says so.
   LibraryRun held(k5Apr1989);
-  held.Mailer("BINKLEY", kMailerLog);
-  held.run.settings.LOGLIBDIR = "C:\\LIB";
-  held.memory.PutDir("C:\\LIB");
-  held.memory.PutFile(kMailerLog, mailer_log);
-  held.memory.PutFile(kSystemLog, system_log);
+  both_logs(held);
   WriteCutJournal(held.dos, {"C:\\GONE.LOG", "", 10, {}});
   held.Run();
   EXPECT_EQ(held.memory.Contents(kMailerLog), mailer_log);
