@@ -266,6 +266,41 @@ TEST_F(GreetingTest, AFatalErrorAmongTheGreetingsLeavesNoTextFile) {
   EXPECT_TRUE(after == before) << testing_crash::Difference(after, before);
 }
 
+// A file of the message base that is there but read-only keeps every
+// greeting back, named, and the log's stamp where it was, so that the next
+// run with a writable base sends them all; a missing base file drops them,
+// as before, and the stamp goes on.
+TEST_F(GreetingTest, AReadOnlyMessageBaseKeepsTheGreetingsForTheNextRun) {
+  for (bool read_only : {true, false}) {
+    LogScanRun g;
+    g.memory.PutFile("C:\\USERS.BBS", f.memory.Contents("C:\\USERS.BBS"));
+    g.PutWelcome({"Dear $u,"});
+    g.PutLog({"04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!"});
+    const std::string headers = g.memory.Contents("C:\\MSGHDR.BBS");
+    if (read_only) {
+      g.memory.PutFile("C:\\MSGHDR.BBS", headers, 0, kAttrArchive | kAttrReadOnly);
+    } else {
+      g.memory.Erase("C:\\MSGHDR.BBS");
+    }
+    const auto before = testing_crash::StateOf(g.memory);
+    const std::string stamp_before = g.run.run_state.LastLogStamp;
+    AnalyseSystemLog(g.run);
+    g.run.dos.FinishUnits();
+    auto after = testing_crash::StateOf(g.memory);
+    // Dropped greetings go on from the new stamp, which is stored with them.
+    if (!read_only) {
+      EXPECT_EQ(after.erase("C:\\QUORVANE.DAT"), 1u);
+    }
+    const bool named = g.memory.console().find(
+                           "COULD NOT WRITE MSGHDR.BBS (ERROR 5): THE GREETINGS ARE LEFT FOR THE "
+                           "NEXT RUN\n") != std::string::npos;
+    EXPECT_EQ(named, read_only) << g.memory.console();
+    EXPECT_TRUE(after == before) << read_only << testing_crash::Difference(after, before);
+    EXPECT_EQ(g.run.run_state.LastLogStamp, read_only ? stamp_before : "04-Dec-89 10:00");
+    EXPECT_FALSE(g.memory.Exists(kTextFile));
+  }
+}
+
 TEST_F(GreetingTest, AnalysisThanksALongerNameAndGreetsPast500) {
   // 600 new callers of whom 520 are in USERS.BBS, and AL X and AL XAVIER.
   std::vector<Caller> users = {{"AL XAVIER"}, {"Al X"}};

@@ -56,6 +56,7 @@ bool SendGreetings(RunContext& run, LogFindings& findings) {
   // one sync for them all, and a crash leaves none of them, to be sent again
   // by the next run, which reads the log from the same stamp.
   run.dos.BeginUnit("the greetings of this run");
+  run.dos.ClearRefusedWrite();
   try {
     if (welcome) {
       run.dos.ConsoleLine("Sending messages to new users");
@@ -78,6 +79,21 @@ bool SendGreetings(RunContext& run, LogFindings& findings) {
     run.dos.AbandonUnit();
     texts.Finish(run);
     throw;
+  }
+  // A file of the base that is there but cannot be written (read-only)
+  // keeps every greeting back for the next run, which reads the log from the
+  // same stamp; a post the base cannot take (it is full) is dropped, as the
+  // next run would drop it again.
+  if (RefusedThoughThere(run)) {
+    const std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
+                             std::to_string(run.dos.refused_code()) +
+                             "): THE GREETINGS ARE LEFT FOR THE NEXT RUN";
+    run.dos.AbandonUnit();
+    run.dos.ConsoleLine(line);
+    ReportLine(run, line);
+    texts.Finish(run);
+    DropIoError(run, "the failure is named above");
+    return false;
   }
   // How far the log was read goes with the greetings: a run stopped after
   // them, or by a later job's fatal error, must not send them again.

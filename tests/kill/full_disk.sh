@@ -59,7 +59,7 @@ read_only_paths_of() {  # the folders a job writes into, and files it changes in
     users) echo LASTREAD.BBS ;;
     msgbase) echo MSGHDR.BBS ;;
     areamgr) echo NET ;;
-    greetrobot) echo OUT NET ;;
+    greetrobot) echo OUT NET MSGHDR.BBS ;;
     loglib) echo LIB ;;
   esac
 }
