@@ -54,11 +54,11 @@ differs_from() {  # differs_from REFERENCE DIR: some file of the reference is no
   return 1
 }
 
-read_only_paths_of() {  # the folders a job writes into, and files it changes in place
+read_only_paths_of() {  # the folders a job writes into, and files it changes
   case $1 in
     users) echo LASTREAD.BBS ;;
     msgbase) echo MSGHDR.BBS ;;
-    areamgr) echo NET ;;
+    areamgr) echo NET AREAS.BBS ;;
     greetrobot) echo OUT NET MSGHDR.BBS ;;
     loglib) echo LIB ;;
   esac
