@@ -85,12 +85,7 @@ bool SendGreetings(RunContext& run, LogFindings& findings) {
   // same stamp; a post the base cannot take (it is full) is dropped, as the
   // next run would drop it again.
   if (RefusedThoughThere(run)) {
-    const std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
-                             std::to_string(run.dos.refused_code()) +
-                             "): THE GREETINGS ARE LEFT FOR THE NEXT RUN";
-    run.dos.AbandonUnit();
-    run.dos.ConsoleLine(line);
-    ReportLine(run, line);
+    AbandonRefusedUnit(run, "THE GREETINGS ARE LEFT FOR THE NEXT RUN");
     texts.Finish(run);
     DropIoError(run, "the failure is named above");
     return false;

@@ -366,15 +366,12 @@ void CleanMessageBase(RunContext& run) {
   dos.OpenRecords(index, kMsgIdxFile, kIndexEntrySize, OpenMode::kReadWrite);
   dos.OpenRecords(texts, kMsgTxtFile, kTextBlockSize, OpenMode::kRead);
   if (TakeIoError(run) != kNoError || !info_read) {
-    dos.AbandonUnit();  // the open files are let go unchanged
-    // A base that is not there is passed over; one that is there but cannot
-    // be written (read-only) is named.
+    // The open files are let go unchanged. A base that is not there is
+    // passed over; one that is there but cannot be written (read-only) is named.
     if (RefusedThoughThere(run)) {
-      const std::string line = "COULD NOT WRITE " + dos.refused_write() + " (ERROR " +
-                               std::to_string(dos.refused_code()) +
-                               "): NOTHING OF THIS STEP WAS CHANGED";
-      dos.ConsoleLine(line);
-      ReportLine(run, line);
+      AbandonRefusedUnit(run, "NOTHING OF THIS STEP WAS CHANGED");
+    } else {
+      dos.AbandonUnit();
     }
     return;
   }

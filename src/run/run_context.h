@@ -73,6 +73,8 @@ bool CommitUnit(RunContext& run);
 // writing: then nothing of it is kept, and the console and the report name
 // that file and what was left undone.
 bool CommitWholeUnit(RunContext& run, std::string_view left_undone);
+// Forgets the unit and names its first refused file and what was left undone.
+void AbandonRefusedUnit(RunContext& run, std::string_view left_undone);
 // Names on the console and in the report the first file of the current unit
 // that could not be made or opened for writing, if any.
 void NameRefusedWrite(RunContext& run);

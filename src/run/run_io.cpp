@@ -35,12 +35,16 @@ bool CommitUnit(RunContext& run) {
 
 bool CommitWholeUnit(RunContext& run, std::string_view left_undone) {
   if (run.dos.refused_write().empty()) return CommitUnit(run);
+  AbandonRefusedUnit(run, left_undone);
+  return false;
+}
+
+void AbandonRefusedUnit(RunContext& run, std::string_view left_undone) {
   std::string line = "COULD NOT WRITE " + run.dos.refused_write() + " (ERROR " +
                      std::to_string(run.dos.refused_code()) + "): " + std::string(left_undone);
   run.dos.AbandonUnit();
   run.dos.ConsoleLine(line);
   ReportLine(run, line);
-  return false;
 }
 
 void NameRefusedWrite(RunContext& run) {
