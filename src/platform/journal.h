@@ -35,7 +35,7 @@ struct UndoStep {
   enum Kind : uint8_t {
     kPatch = 'P',    // path: old length and the old bytes of each changed range
     kBackup = 'B',   // path was renamed to other before anything took its place
-    kCreated = 'N',  // path did not exist before the unit
+    kCreated = 'N',  // path did not exist before the unit; the unit put placed_* there
     kMoved = 'M',    // path (from) was renamed to other (to)
     kTime = 'T',     // path had the file time old_time
     kSweep = 'S',    // the host's replacement files left in directory path are erased
@@ -46,7 +46,18 @@ struct UndoStep {
   uint64_t old_length = 0;
   uint32_t old_time = 0;
   std::vector<std::pair<uint64_t, std::string>> old_bytes;
+  // kCreated: the length and PlacedCheck of the file the unit puts at path,
+  // so that undoing erases only that file, never another program's made at
+  // the name after a crash. Journals of the older format have no check.
+  bool has_check = false;
+  uint64_t placed_length = 0;
+  uint64_t placed_check = 0;
 };
+
+// A fingerprint of a file's bytes for kCreated: FNV-1a of its length and of
+// its first and last kPlacedCheckSpan bytes (all of a smaller file).
+inline constexpr uint64_t kPlacedCheckSpan = 64 * 1024;
+uint64_t PlacedCheck(uint64_t length, std::string_view head, std::string_view tail);
 
 struct JournalRecord {
   bool committed = false;       // the unit's changes are all in place
@@ -238,6 +249,10 @@ class JournalPlatform : public Platform {
   // Makes the names of the directories the unit touched durable.
   int16_t SyncDirs(const JournalRecord& record);
   bool InnerExists(const std::string& path);
+  // The PlacedCheck of a replacement's bytes, and whether the file at a
+  // kCreated step's path is the one the unit put there.
+  int16_t CheckBody(const Body& body, uint64_t* check);
+  int16_t IsPlacedFile(const UndoStep& step, bool* placed);
 
   Platform& inner_;
   std::string journal_path_;

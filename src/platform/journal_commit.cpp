@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "platform/journal.h"
@@ -13,7 +15,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::string_view kMagic = "QVJ2";
+constexpr std::string_view kMagic = "QVJ3";
+// The format before created files carried their check: still read, so that a
+// journal left by the older program is undone as it would have undone it.
+constexpr std::string_view kMagicUnchecked = "QVJ2";
 // The byte after the magic says U or C; the checksum leaves it out, so that
 // marking a journal committed is one byte written in place.
 constexpr size_t kStateOffset = 4;
@@ -42,22 +47,26 @@ void AddDirOf(std::vector<std::string>* dirs, const std::string& path) {
   if (std::find(dirs->begin(), dirs->end(), dir) == dirs->end()) dirs->push_back(std::move(dir));
 }
 
-// FNV-1a over 64-bit little-endian words (the last few bytes one by one),
-// with the state byte taken as 0.
-uint64_t Checksum(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037u;
+constexpr uint64_t kFnvBasis = 14695981039346656037u;
+
+// FNV-1a over 64-bit little-endian words, the last few bytes one by one.
+uint64_t Fnv1a(std::string_view bytes, uint64_t hash = kFnvBasis) {
   auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211u; };
   size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
-    uint8_t word[8];
-    std::memcpy(word, bytes.data() + at, 8);
-    if (at == 0) word[kStateOffset] = 0;
     uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | word[i];
+    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
     mix(value);
   }
   for (; at < bytes.size(); ++at) mix(static_cast<uint8_t>(bytes[at]));
   return hash;
+}
+
+// The journal's checksum: Fnv1a with the state byte taken as 0.
+uint64_t Checksum(std::string_view bytes) {
+  std::string first(bytes.substr(0, 8));
+  if (first.size() > kStateOffset) first[kStateOffset] = 0;
+  return Fnv1a(bytes.substr(first.size()), Fnv1a(first));
 }
 
 // How many bytes from the start the two agree on; 64, then eight at a time.
@@ -120,6 +129,12 @@ std::string JournalDirOf(const std::string& path) {
   return path.substr(0, pos <= 2 ? pos + 1 : pos);
 }
 
+uint64_t PlacedCheck(uint64_t length, std::string_view head, std::string_view tail) {
+  std::string size;
+  PutU64(&size, length);
+  return Fnv1a(tail, Fnv1a(head, Fnv1a(size)));
+}
+
 std::string EncodeJournal(const JournalRecord& record) {
   size_t size = 64 + record.unit.size();
   for (const UndoStep& step : record.steps) {
@@ -138,6 +153,10 @@ std::string EncodeJournal(const JournalRecord& record) {
     PutText(&out, step.other);
     PutU64(&out, step.old_length);
     PutU32(&out, step.old_time);
+    if (step.kind == UndoStep::kCreated) {
+      PutU64(&out, step.placed_length);
+      PutU64(&out, step.placed_check);
+    }
     PutU32(&out, static_cast<uint32_t>(step.old_bytes.size()));
     for (const auto& [offset, bytes] : step.old_bytes) {
       PutU64(&out, offset);
@@ -151,8 +170,9 @@ std::string EncodeJournal(const JournalRecord& record) {
 
 bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
   *record = JournalRecord{};
-  if (bytes.size() < kMagic.size() + 1 + kEndMark.size() + 8 || !bytes.starts_with(kMagic))
-    return false;
+  if (bytes.size() < kMagic.size() + 1 + kEndMark.size() + 8) return false;
+  const bool checked = bytes.starts_with(kMagic);
+  if (!checked && !bytes.starts_with(kMagicUnchecked)) return false;
   std::string_view body = bytes.substr(0, bytes.size() - 8);
   Reader sum{bytes, bytes.size() - 8};
   if (!body.ends_with(kEndMark) || sum.Number(8) != Checksum(body)) return false;
@@ -169,6 +189,11 @@ bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
     step.other = in.Text();
     step.old_length = in.Number(8);
     step.old_time = static_cast<uint32_t>(in.Number(4));
+    if (checked && step.kind == UndoStep::kCreated) {
+      step.has_check = true;
+      step.placed_length = in.Number(8);
+      step.placed_check = in.Number(8);
+    }
     uint64_t ranges = in.Number(4);
     for (uint64_t r = 0; in.ok && r < ranges; ++r) {
       uint64_t offset = in.Number(8);
@@ -486,7 +511,16 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       record.steps.push_back(std::move(patch));
     }
     if (p.kind == Pending::kReplaced && !p.existed) {
-      record.steps.push_back(UndoStep{UndoStep::kCreated, p.path, {}, 0, 0, {}});
+      UndoStep created{UndoStep::kCreated, p.path, {}, 0, 0, {}};
+      created.has_check = true;
+      created.placed_length = p.content->size();
+      if (int16_t failed = CheckBody(*p.content, &created.placed_check)) {
+        *failed_path = p.path;
+        *code = failed;
+        EndUnit();
+        return false;
+      }
+      record.steps.push_back(std::move(created));
     }
     if (p.kind == Pending::kMoved) {
       record.steps.push_back(UndoStep{UndoStep::kMoved, p.moved_from, p.path, 0, 0, {}});
@@ -552,6 +586,57 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   return true;
 }
 
+namespace {
+
+// PlacedCheck of a file of size bytes that read(offset, span, got) reads.
+template <typename ReadFn>
+int16_t CheckOf(uint64_t size, ReadFn read, uint64_t* check) {
+  auto piece = [&](uint64_t from, uint64_t to, std::string* bytes) {
+    bytes->resize(static_cast<size_t>(to - from));
+    size_t got = 0;
+    int16_t code =
+        read(from, std::span(reinterpret_cast<uint8_t*>(bytes->data()), bytes->size()), &got);
+    bytes->resize(got);
+    return code;
+  };
+  std::string head, tail;
+  int16_t code = piece(0, std::min(size, kPlacedCheckSpan), &head);
+  if (code == kNoError && size > kPlacedCheckSpan)
+    code = piece(std::max(kPlacedCheckSpan, size - kPlacedCheckSpan), size, &tail);
+  *check = PlacedCheck(size, head, tail);
+  return code;
+}
+
+}  // namespace
+
+int16_t JournalPlatform::CheckBody(const Body& body, uint64_t* check) {
+  return CheckOf(
+      body.size(),
+      [&](uint64_t at, std::span<uint8_t> into, size_t* got) { return ReadBody(body, at, into, got); },
+      check);
+}
+
+int16_t JournalPlatform::IsPlacedFile(const UndoStep& step, bool* placed) {
+  *placed = !step.has_check;
+  if (!step.has_check) return kNoError;
+  HostHandle file = -1;
+  int16_t code = inner_.Open(step.path, OpenMode::kRead, &file);
+  uint64_t size = 0;
+  if (code == kNoError) code = inner_.FileSize(file, &size);
+  if (code == kNoError && size == step.placed_length) {
+    uint64_t check = 0;
+    code = CheckOf(
+        size,
+        [&](uint64_t at, std::span<uint8_t> into, size_t* got) {
+          return inner_.ReadAt(file, at, into, got);
+        },
+        &check);
+    *placed = code == kNoError && check == step.placed_check;
+  }
+  if (file >= 0) inner_.Close(file);
+  return code;
+}
+
 int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path,
                               const std::set<std::string>& unplaced) {
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
@@ -581,9 +666,15 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
           if (code == kNoError) code = inner_.Rename(step.other, step.path);
         }
         break;
-      case UndoStep::kCreated:
-        if (!unplaced.contains(step.path) && InnerExists(step.path)) code = inner_.Erase(step.path);
+      case UndoStep::kCreated: {
+        // Another program may have made a file at the name after a crash
+        // that came before this one took it (a tosser's netmail): it stays.
+        bool placed = false;
+        if (!unplaced.contains(step.path) && InnerExists(step.path))
+          code = IsPlacedFile(step, &placed);
+        if (code == kNoError && placed) code = inner_.Erase(step.path);
         break;
+      }
       case UndoStep::kMoved:
         if (InnerExists(step.other) && !InnerExists(step.path)) {
           code = inner_.Rename(step.other, step.path);

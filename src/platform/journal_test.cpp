@@ -320,6 +320,73 @@ TEST(JournalTest, ANameTakenByAnotherProgramBeforeTheCommitKeepsItsFile) {
   EXPECT_EQ(StateOf(memory), before) << "the unit is taken back whole";
 }
 
+// A unit that makes two netmails, as a reply and a notice are made.
+void TwoNetmails(Platform& platform) {
+  Dos dos(platform);
+  dos.BeginUnit("reply");
+  Patch(dos, "DATA.BIN", 0, "ZZ");
+  WriteWhole(dos, "OUT\\1.MSG", "first");
+  WriteWhole(dos, "OUT\\2.MSG", "second");
+  std::string failed;
+  int16_t code = 0;
+  dos.CommitUnit(&failed, &code);
+  dos.FinishUnits();
+}
+
+// A crash before a new file took its name, and a tosser's netmail of that
+// number made before the next run: undoing erases the unit's files only.
+TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
+  MemoryPlatform probe;
+  MakeDrive(probe);
+  const auto before = StateOf(probe);
+  FaultPlatform counter(probe);
+  TwoNetmails(counter);
+  const auto after = StateOf(probe);
+  int kept = 0;
+  for (int k = 1; k <= counter.changing_operations(); ++k) {
+    MemoryPlatform memory;
+    MakeDrive(memory);
+    FaultPlatform crashing(memory);
+    crashing.CrashAt(k);
+    EXPECT_THROW(TwoNetmails(crashing), SimulatedCrash) << k;
+    memory.DropHandles();
+    auto expected = before;
+    for (const char* name : {"C:\\OUT\\1.MSG", "C:\\OUT\\2.MSG"}) {
+      if (memory.Exists(name)) continue;
+      memory.PutFile(name, "the tosser's netmail");
+      expected[name] = StateOf(memory).at(name);
+      ++kept;
+    }
+    Dos dos(memory);
+    EXPECT_NE(dos.RecoverUnit().result, RecoveryResult::kFailed) << k;
+    auto state = StateOf(memory);
+    EXPECT_TRUE(state == expected || state == after) << "crash at " << k;
+  }
+  EXPECT_GT(kept, 2) << "some crashes came before the names were taken";
+}
+
+// The format before created files carried a check (written by the program
+// before it): still undone, its new files erased as that program did.
+TEST(JournalTest, AJournalOfTheOlderFormatIsStillUndone) {
+  const std::string older(
+      "QVJ2U\x08\0\0\0old unit\x02\0\0\0"
+      "N\x0c\0\0\0C:\\OUT\\1.MSG\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "P\x0b\0\0\0C:\\DATA.BIN\0\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0"
+      "\x02\0\0\0\0\0\0\0\x02\0\0\0" "23END!\x51\x9c\xca\xb1\xac\x66\xf5\x4c",
+      120);
+  MemoryPlatform memory;
+  memory.PutFile("C:\\DATA.BIN", "01XY456789");
+  memory.PutFile("C:\\OUT\\1.MSG", "made by the unit");
+  memory.PutFile("C:\\QUORVANE.JNL", older);
+  Dos dos(memory);
+  Recovery recovery = dos.RecoverUnit();
+  EXPECT_EQ(recovery.result, RecoveryResult::kRolledBack);
+  EXPECT_EQ(recovery.unit, "old unit");
+  EXPECT_EQ(memory.Contents("C:\\DATA.BIN"), "0123456789");
+  EXPECT_FALSE(memory.Exists("C:\\OUT\\1.MSG"));
+  EXPECT_FALSE(memory.Exists("C:\\QUORVANE.JNL"));
+}
+
 TEST(JournalTest, ReadOnlyFileRefusesTheUnitAtOnce) {
   MemoryPlatform memory;
   memory.PutFile("C:\\AREAS.BBS", "1 ECHO 2/5\r\n", 0, kAttrReadOnly);
@@ -339,15 +406,23 @@ TEST(JournalTest, JournalRoundTripsAndOneCutShortUndoesNothing) {
   record.steps.push_back(UndoStep{UndoStep::kPatch, "C:\\A", "", 77, 0, {{5, "old"}, {90, ""}}});
   record.steps.push_back(UndoStep{UndoStep::kBackup, "C:\\B", "C:\\QV000001.BAK", 0, 0, {}});
   record.steps.push_back(UndoStep{UndoStep::kTime, "C:\\C", "", 0, 0xABCDEF01, {}});
+  UndoStep created{UndoStep::kCreated, "C:\\D", "", 0, 0, {}};
+  created.has_check = true;
+  created.placed_length = 1 << 20;
+  created.placed_check = 0x0123456789ABCDEFu;
+  record.steps.push_back(created);
   std::string bytes = EncodeJournal(record);
   JournalRecord back;
   ASSERT_TRUE(DecodeJournal(bytes, &back));
   EXPECT_EQ(back.unit, "unit");
-  ASSERT_EQ(back.steps.size(), 3u);
+  ASSERT_EQ(back.steps.size(), 4u);
   EXPECT_EQ(back.steps[0].old_length, 77u);
   EXPECT_EQ(back.steps[0].old_bytes[0].second, "old");
   EXPECT_EQ(back.steps[1].other, "C:\\QV000001.BAK");
   EXPECT_EQ(back.steps[2].old_time, 0xABCDEF01u);
+  EXPECT_TRUE(back.steps[3].has_check);
+  EXPECT_EQ(back.steps[3].placed_length, 1u << 20);
+  EXPECT_EQ(back.steps[3].placed_check, 0x0123456789ABCDEFu);
   for (size_t cut : {size_t{0}, size_t{5}, bytes.size() - 1}) {
     EXPECT_FALSE(DecodeJournal(std::string_view(bytes).substr(0, cut), &back)) << cut;
   }
