@@ -6,7 +6,11 @@
 # REPORT file (which gives the deletion count) and a run without a message
 # base are shown beside it: each file that is replaced whole (QUORVANE.DAT,
 # MSGINFO.BBS, the report) costs about a millisecond of creating, syncing and
-# renaming on an ext4 disk.
+# renaming on an ext4 disk. A second floor, the durable one, reads the three
+# files the cleanup changes and writes the same changed bytes in place with an
+# fdatasync of each (bench/durable_floor.cpp): what keeping the change through
+# a power cut costs at the least, before any journal or run state. Linked
+# statically, as a start-up of its own should cost it next to nothing.
 bbs="$out/msgbase"
 pristine="$out/msgbase-pristine"
 bare="$out/msgbase-none"
@@ -37,9 +41,20 @@ cat > "$out/msgbase-restore.sh" << EOS
 cd "$bbs" && for f in $changed; do cp "$pristine/\$f" . || exit 1; done && sync $changed
 EOS
 restore="bash $out/msgbase-restore.sh"
+c++ -O2 -std=c++20 -static -o "$out/durable_floor" "$top/bench/durable_floor.cpp"
+$restore
+(cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$top/build/quorvane" > /dev/null)
+floor_args=""
+for f in $changed; do
+  "$out/durable_floor" diff "$pristine/$f" "$bbs/$f" > "$out/msgbase-$f.patch" ||
+    broken "msgbase: $f changed in length"
+  floor_args="$floor_args $f $out/msgbase-$f.patch"
+done
+[ -s "$out/msgbase-MSGHDR.BBS.patch" ] || broken "msgbase: the cleanup changed no header"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 5 --runs 60 --prepare "$restore" \
    --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" \
-   "$top/build/quorvane -REPORT.CTL" ${base_bin:+"$base_bin"} > /dev/null)
+   "$top/build/quorvane -REPORT.CTL" "$out/durable_floor apply$floor_args" \
+   ${base_bin:+"$base_bin"} > /dev/null)
 (cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
    --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)
 cleanup_ms=$(nth_median_ms "$out/msgbase.json" 1)
@@ -50,7 +65,10 @@ row msgbase 32767 quorvane "$cleanup_ms" "$cat_ms" "x cat <= 3"
 row msgbase 32767 "cat MSGHDR MSGIDX" "$cat_ms" "$cat_ms"
 row msgbase 32767 "quorvane with REPORT" "$(nth_median_ms "$out/msgbase.json" 3)" "$cat_ms"
 row msgbase 32767 "quorvane without a base" "$(median_ms "$out/msgbase-none.json")" "$cat_ms"
+durable_ms=$(nth_median_ms "$out/msgbase.json" 4)
+row msgbase 32767 "read, same writes, fdatasync" "$durable_ms" "$cat_ms"
+row msgbase 32767 "quorvane / durable floor" "$cleanup_ms" "$durable_ms"
 if [ -n "$base_bin" ]; then
-  row msgbase 32767 "main (QUORVANE_BENCH_BASE)" "$(nth_median_ms "$out/msgbase.json" 4)" "$cat_ms" \
+  row msgbase 32767 "main (QUORVANE_BENCH_BASE)" "$(nth_median_ms "$out/msgbase.json" 5)" "$cat_ms" \
     "no faster than quorvane"
 fi
