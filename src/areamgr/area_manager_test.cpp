@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "areamgr/requests.h"
 #include "areamgr/testing/areamgr_fixture.h"
 #include "msgbase/testing/base_fixture.h"
@@ -450,6 +452,22 @@ TEST_F(RescanRequestTest, BusyNodeLeavesItsRescanRequestForTheNextRun) {
   EXPECT_EQ(Exported("ECHO"), 2u);
   EXPECT_NE(Areas().find("\r\n2 OTHER 2/9\r\n"), std::string::npos) << Areas();
   EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
+}
+
+// An outbound that refuses the flag (read-only) is no busy node: the request
+// waits the same way, at once and named, with no waiting for the mailer.
+TEST_F(RescanRequestTest, AnOutboundThatRefusesTheFlagLeavesTheRescanRequestNamed) {
+  platform.MakeDirReadOnly("C:\\OUT");
+  PutRequest("1.MSG", From(9, "SECRET", {"+OTHER", "RESCAN ECHO 2"}));
+  Run();
+  EXPECT_EQ(Message("1.MSG")->Attributes & NetReceivedBit, 0);
+  EXPECT_EQ(Folder(), (Lines{"1.MSG"}));
+  EXPECT_NE(Areas().find("\r\n2 OTHER\r\n"), std::string::npos);
+  EXPECT_NE(platform.console().find("COULD NOT WRITE C:\\OUT\\00020009.bsy (ERROR 5): THE REQUEST "
+                                    "OF 2/9 IS LEFT FOR THE NEXT RUN\n"),
+            std::string::npos)
+      << platform.console();
+  EXPECT_EQ(std::count(platform.log().begin(), platform.log().end(), std::string("sleep 500")), 0);
 }
 
 // A rescan request is a unit of its own: its busy flag is gone before the
