@@ -9,8 +9,7 @@
 # renaming on an ext4 disk. A second floor, the durable one, reads the three
 # files the cleanup changes and writes the same changed bytes in place with an
 # fdatasync of each (bench/durable_floor.cpp): what keeping the change through
-# a power cut costs at the least, before any journal or run state. Linked
-# statically, as a start-up of its own should cost it next to nothing.
+# a power cut costs at the least, before any journal or run state.
 bbs="$out/msgbase"
 pristine="$out/msgbase-pristine"
 bare="$out/msgbase-none"
@@ -41,19 +40,18 @@ cat > "$out/msgbase-restore.sh" << EOS
 cd "$bbs" && for f in $changed; do cp "$pristine/\$f" . || exit 1; done && sync $changed
 EOS
 restore="bash $out/msgbase-restore.sh"
-c++ -O2 -std=c++20 -static -o "$out/durable_floor" "$top/bench/durable_floor.cpp"
 $restore
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$top/build/quorvane" > /dev/null)
 floor_args=""
 for f in $changed; do
-  "$out/durable_floor" diff "$pristine/$f" "$bbs/$f" > "$out/msgbase-$f.patch" ||
+  "$floor_bin" diff "$pristine/$f" "$bbs/$f" > "$out/msgbase-$f.patch" ||
     broken "msgbase: $f changed in length"
-  floor_args="$floor_args $f $out/msgbase-$f.patch"
+  floor_args="$floor_args apply $f $out/msgbase-$f.patch"
 done
 [ -s "$out/msgbase-MSGHDR.BBS.patch" ] || broken "msgbase: the cleanup changed no header"
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 5 --runs 60 --prepare "$restore" \
    --export-json "$out/msgbase.json" "$top/build/quorvane" "cat MSGHDR.BBS MSGIDX.BBS" \
-   "$top/build/quorvane -REPORT.CTL" "$out/durable_floor apply$floor_args" \
+   "$top/build/quorvane -REPORT.CTL" "$floor_bin$floor_args" \
    ${base_bin:+"$base_bin"} > /dev/null)
 (cd "$bare" && QUORVANE_DRIVES="C=$bare" hyperfine -N --warmup 3 --runs 40 \
    --export-json "$out/msgbase-none.json" "$top/build/quorvane" > /dev/null)

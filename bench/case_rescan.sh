@@ -6,6 +6,9 @@
 # before each run. Every message has a text of its own, of 7 lines in 2
 # blocks, as in a full base of a real system: the cleanup's base, whose
 # messages share 8-block texts, would export four times the text it holds.
+# The durable floor reads the two files and writes a new file of the
+# packet's size, synced with its directory (bench/durable_floor.cpp), as the
+# rescan must before the request is marked.
 base="$out/rescan-base-own"
 if [ ! -f "$base/.complete" ]; then
   rm -rf "$base" && mkdir -p "$base"
@@ -37,10 +40,13 @@ EOS
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" "$bin" MAINT > /dev/null)
   (cd "$bbs" && ls -l OUT) | grep -q '\.OUT$' || broken "rescan: no packet written at $count"
   cp "$bbs"/OUT/*.OUT "$out/rescan-$count.packet"
+  packet_size=$(stat -c %s "$out/rescan-$count.packet")
   (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 2 --runs 20 \
      --prepare "bash $out/rescan-restore.sh" --output null \
      --export-json "$out/rescan-$count.json" "$bin MAINT" "cat MSGHDR.BBS MSGTXT.BBS" \
-     "cp $out/rescan-$count.packet $out/rescan-packet.copy" > /dev/null)
+     "cp $out/rescan-$count.packet $out/rescan-packet.copy" \
+     "$floor_bin read MSGHDR.BBS read MSGTXT.BBS new $out/rescan-packet.copy $packet_size" \
+     > /dev/null)
   bash "$out/rescan-restore.sh"
   json="$out/rescan-$count.json"
   cat_ms=$(nth_median_ms "$json" 2)
@@ -48,5 +54,6 @@ EOS
     "$(peak_rss_kb "$bbs" "$bin" MAINT)"
   row rescan $((5 * count)) "cat MSGHDR MSGTXT" "$cat_ms" "$cat_ms"
   row rescan $((5 * count)) "cp of the packet" "$(nth_median_ms "$json" 3)" "$cat_ms"
+  row rescan $((5 * count)) "read, packet written, synced" "$(nth_median_ms "$json" 4)" "$cat_ms"
   rm -f "$out/rescan-packet.copy"
 done
