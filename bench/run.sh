@@ -15,10 +15,8 @@ export QUORVANE_FIXTURE="$top/build/quorvane_fixture"
 out="$top/bench/out"
 mkdir -p "$out"
 bin="$top/build/quorvane"
-# The durable floor of the cases that must sync what they write; static, so
-# that its own start-up costs it next to nothing.
-floor_bin="$out/durable_floor"
-c++ -O2 -std=c++20 -static -o "$floor_bin" "$top/bench/durable_floor.cpp"
+# The durable floor of the cases that must sync what they write.
+floor_bin="$top/build/durable_floor"
 base_bin=${QUORVANE_BENCH_BASE:-}
 results="$out/results.tsv"
 : > "$results"
