@@ -27,7 +27,8 @@ std::string ReadAll(const char* path) {
   std::string bytes;
   if (FILE* in = std::fopen(path, "rb")) {
     char buffer[1 << 16];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      bytes.append(buffer, got);
     std::fclose(in);
   }
   return bytes;

@@ -612,7 +612,9 @@ int16_t CheckOf(uint64_t size, ReadFn read, uint64_t* check) {
 int16_t JournalPlatform::CheckBody(const Body& body, uint64_t* check) {
   return CheckOf(
       body.size(),
-      [&](uint64_t at, std::span<uint8_t> into, size_t* got) { return ReadBody(body, at, into, got); },
+      [&](uint64_t at, std::span<uint8_t> into, size_t* got) {
+        return ReadBody(body, at, into, got);
+      },
       check);
 }
 

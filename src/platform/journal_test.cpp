@@ -320,49 +320,66 @@ TEST(JournalTest, ANameTakenByAnotherProgramBeforeTheCommitKeepsItsFile) {
   EXPECT_EQ(StateOf(memory), before) << "the unit is taken back whole";
 }
 
-// A unit that makes two netmails, as a reply and a notice are made.
-void TwoNetmails(Platform& platform) {
+// A unit that makes a netmail and a file of the given body, as a reply and
+// a packet are made; spill_at as for the host's large files.
+void NewFilesUnit(Platform& platform, const std::string& body, uint64_t spill_at) {
   Dos dos(platform);
+  dos.SetSpillThreshold(spill_at);
   dos.BeginUnit("reply");
   Patch(dos, "DATA.BIN", 0, "ZZ");
   WriteWhole(dos, "OUT\\1.MSG", "first");
-  WriteWhole(dos, "OUT\\2.MSG", "second");
+  RecordFile file;
+  dos.OpenRecords(file, "OUT\\2.PKT", 1, OpenMode::kReplace);
+  dos.WriteBlock(file, Bytes(body));
+  dos.Close(file);
   std::string failed;
   int16_t code = 0;
   dos.CommitUnit(&failed, &code);
   dos.FinishUnits();
 }
 
-// A crash before a new file took its name, and a tosser's netmail of that
-// number made before the next run: undoing erases the unit's files only.
+// A crash before a new file took its name, and a tosser's file of that name
+// made before the next run: undoing erases the unit's files only. The
+// tosser's file has the length and, for a large one, the head of the unit's.
 TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
-  MemoryPlatform probe;
-  MakeDrive(probe);
-  const auto before = StateOf(probe);
-  FaultPlatform counter(probe);
-  TwoNetmails(counter);
-  const auto after = StateOf(probe);
-  int kept = 0;
-  for (int k = 1; k <= counter.changing_operations(); ++k) {
-    MemoryPlatform memory;
-    MakeDrive(memory);
-    FaultPlatform crashing(memory);
-    crashing.CrashAt(k);
-    EXPECT_THROW(TwoNetmails(crashing), SimulatedCrash) << k;
-    memory.DropHandles();
-    auto expected = before;
-    for (const char* name : {"C:\\OUT\\1.MSG", "C:\\OUT\\2.MSG"}) {
-      if (memory.Exists(name)) continue;
-      memory.PutFile(name, "the tosser's netmail");
-      expected[name] = StateOf(memory).at(name);
-      ++kept;
+  const std::string small = "second";
+  const std::string large = std::string(300 * 1024, 'p') + "the unit's tail";
+  for (const std::string* body : {&small, &large}) {
+    for (uint64_t spill_at : {uint64_t{100}, uint64_t{1} << 30}) {
+      std::string tossers = *body;
+      tossers.replace(tossers.size() - 4, 4, "TOSS");
+      auto unit = [&](Platform& platform) { NewFilesUnit(platform, *body, spill_at); };
+      MemoryPlatform probe;
+      MakeDrive(probe);
+      const auto before = StateOf(probe);
+      FaultPlatform counter(probe);
+      unit(counter);
+      const auto after = StateOf(probe);
+      int kept = 0;
+      for (int k = 1; k <= counter.changing_operations(); ++k) {
+        MemoryPlatform memory;
+        MakeDrive(memory);
+        FaultPlatform crashing(memory);
+        crashing.CrashAt(k);
+        EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
+        memory.DropHandles();
+        auto expected = before;
+        for (const char* name : {"C:\\OUT\\1.MSG", "C:\\OUT\\2.PKT"}) {
+          if (memory.Exists(name)) continue;
+          memory.PutFile(name,
+                         std::string(name).ends_with("PKT") ? tossers : "the tosser's netmail");
+          expected[name] = StateOf(memory).at(name);
+          ++kept;
+        }
+        Dos dos(memory);
+        EXPECT_NE(dos.RecoverUnit().result, RecoveryResult::kFailed) << k;
+        auto state = StateOf(memory);
+        EXPECT_TRUE(state == expected || state == after)
+            << "crash at " << k << ", " << body->size() << " bytes, spilled from " << spill_at;
+      }
+      EXPECT_GT(kept, 2) << "some crashes came before the names were taken";
     }
-    Dos dos(memory);
-    EXPECT_NE(dos.RecoverUnit().result, RecoveryResult::kFailed) << k;
-    auto state = StateOf(memory);
-    EXPECT_TRUE(state == expected || state == after) << "crash at " << k;
   }
-  EXPECT_GT(kept, 2) << "some crashes came before the names were taken";
 }
 
 // The format before created files carried a check (written by the program
@@ -372,7 +389,8 @@ TEST(JournalTest, AJournalOfTheOlderFormatIsStillUndone) {
       "QVJ2U\x08\0\0\0old unit\x02\0\0\0"
       "N\x0c\0\0\0C:\\OUT\\1.MSG\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
       "P\x0b\0\0\0C:\\DATA.BIN\0\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0"
-      "\x02\0\0\0\0\0\0\0\x02\0\0\0" "23END!\x51\x9c\xca\xb1\xac\x66\xf5\x4c",
+      "\x02\0\0\0\0\0\0\0\x02\0\0\0"
+      "23END!\x51\x9c\xca\xb1\xac\x66\xf5\x4c",
       120);
   MemoryPlatform memory;
   memory.PutFile("C:\\DATA.BIN", "01XY456789");
