@@ -17,8 +17,8 @@ namespace {
 using testing_areamgr::AreaManagerFixture;
 using testing_areamgr::CrLf;
 using testing_areamgr::Request;
-using testing_crash::DriveState;
-using testing_crash::StateOf;
+using testing_platform::DriveState;
+using testing_platform::StateOf;
 
 class AreaManagerUnitTest : public AreaManagerFixture {
  protected:
@@ -119,11 +119,11 @@ TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesEachRequestWholeOrUntouched) {
   after_first["C:\\NET\\2.MSG"] = both.at("C:\\NET\\2.MSG");
   ASSERT_TRUE(after_first.count("C:\\NET\\3.MSG")) << "the first request's reply";
 
-  testing_crash::CrashSteps steps{[&](MemoryPlatform& m) { Install(m, both); },
-                                  [&](Platform& p) { RunOn(p); },
-                                  {after_first},
-                                  ""};
-  EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
+  testing_platform::CrashSteps steps{[&](MemoryPlatform& m) { Install(m, both); },
+                                     [&](Platform& p) { RunOn(p); },
+                                     {after_first},
+                                     ""};
+  EXPECT_GT(testing_platform::CheckEveryStep(steps), 10);
 }
 
 TEST_F(AreaManagerUnitTest, CleanRunStoresEverythingTheReplySays) {
@@ -235,7 +235,7 @@ TEST_F(AreaManagerUnitTest, ATosserWritingTheReplysNumberKeepsItsMessage) {
   // answers it under the next free number.
   DriveState after = StateOf(memory);
   start["C:\\NET\\2.MSG"] = "the tosser's netmail";
-  EXPECT_TRUE(after == start) << testing_crash::Difference(after, start);
+  EXPECT_TRUE(after == start) << testing_platform::Difference(after, start);
   RunOn(memory);
   EXPECT_EQ(memory.Contents("C:\\NET\\2.MSG"), "the tosser's netmail");
   ASSERT_TRUE(memory.Exists("C:\\NET\\3.MSG")) << memory.console();
@@ -247,10 +247,10 @@ TEST_F(AreaManagerUnitTest, ATosserWritingTheReplysNumberKeepsItsMessage) {
 // them answered and stored, or none.
 TEST_F(AreaManagerUnitTest, CrashAtEveryStepLeavesTheBatchWholeOrUntouched) {
   DriveState start = Batch();
-  testing_crash::CrashSteps steps{
+  testing_platform::CrashSteps steps{
       [&](MemoryPlatform& m) { Install(m, start); }, [&](Platform& p) { RunOn(p); }, {}, ""};
-  EXPECT_GT(testing_crash::CheckEveryStep(steps), 10);
-  EXPECT_GT(testing_crash::CheckEveryStep(steps, /*torn=*/true), 10);
+  EXPECT_GT(testing_platform::CheckEveryStep(steps), 10);
+  EXPECT_GT(testing_platform::CheckEveryStep(steps, /*torn=*/true), 10);
 }
 
 TEST_F(AreaManagerUnitTest, BatchIsAnsweredAsItsRequestsInTurn) {
@@ -299,13 +299,15 @@ TEST_F(AreaManagerUnitTest, FailedBatchCommitIsDoneAgainRequestByRequest) {
         if (n == writes) {
           EXPECT_EQ(report, "") << "the last write is not the report's";
         }
-        EXPECT_EQ(StateOf(memory), clean) << n << testing_crash::Difference(StateOf(memory), clean);
+        EXPECT_EQ(StateOf(memory), clean)
+            << n << testing_platform::Difference(StateOf(memory), clean);
       } else {
-        EXPECT_EQ(StateOf(memory), start) << n << testing_crash::Difference(StateOf(memory), start);
+        EXPECT_EQ(StateOf(memory), start)
+            << n << testing_platform::Difference(StateOf(memory), start);
         for (const char* name : {"1.MSG", "2.MSG", "3.MSG", "4.MSG"}) {
-          EXPECT_NE(memory.console().find(std::string("C:\\NET\\") + name +
-                                          " IS LEFT FOR THE NEXT RUN"),
-                    std::string::npos)
+          EXPECT_NE(
+              memory.console().find(std::string("C:\\NET\\") + name + " IS LEFT FOR THE NEXT RUN"),
+              std::string::npos)
               << n << name << memory.console();
         }
       }

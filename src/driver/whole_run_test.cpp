@@ -223,9 +223,9 @@ TEST(WholeRun, AFailureAnywhereEndsTheRunNormally) {
   }
 }
 
-using testing_crash::Difference;
-using testing_crash::DriveState;
-using testing_crash::StateOf;
+using testing_platform::Difference;
+using testing_platform::DriveState;
+using testing_platform::StateOf;
 
 // The report tells of recoveries and failures: the other files must match.
 DriveState WithoutReport(DriveState state) {

@@ -251,7 +251,7 @@ TEST_F(GreetingTest, AnalysisGreetsNewCallersAndThanksEachUploaderOnce) {
 // and the text file made for them is gone.
 TEST_F(GreetingTest, AFatalErrorAmongTheGreetingsLeavesNoTextFile) {
   f.PutLog({"04-Dec-89 10:00  John Doe on-line", "04-Dec-89 10:00  Name not in user file!"});
-  const auto before = testing_crash::StateOf(f.memory);
+  const auto before = testing_platform::StateOf(f.memory);
   f.memory.Erase("C:\\USERS.BBS");
   try {
     AnalyseSystemLog(f.run);
@@ -261,9 +261,9 @@ TEST_F(GreetingTest, AFatalErrorAmongTheGreetingsLeavesNoTextFile) {
   }
   f.run.dos.FinishUnits();
   EXPECT_FALSE(f.memory.Exists(kTextFile));
-  auto after = testing_crash::StateOf(f.memory);
+  auto after = testing_platform::StateOf(f.memory);
   after["C:\\USERS.BBS"] = before.at("C:\\USERS.BBS");
-  EXPECT_TRUE(after == before) << testing_crash::Difference(after, before);
+  EXPECT_TRUE(after == before) << testing_platform::Difference(after, before);
 }
 
 // A file of the message base that is there but read-only keeps every
@@ -282,11 +282,11 @@ TEST_F(GreetingTest, AReadOnlyMessageBaseKeepsTheGreetingsForTheNextRun) {
     } else {
       g.memory.Erase("C:\\MSGHDR.BBS");
     }
-    const auto before = testing_crash::StateOf(g.memory);
+    const auto before = testing_platform::StateOf(g.memory);
     const std::string stamp_before = g.run.run_state.LastLogStamp;
     AnalyseSystemLog(g.run);
     g.run.dos.FinishUnits();
-    auto after = testing_crash::StateOf(g.memory);
+    auto after = testing_platform::StateOf(g.memory);
     // Dropped greetings go on from the new stamp, which is stored with them.
     if (!read_only) {
       EXPECT_EQ(after.erase("C:\\QUORVANE.DAT"), 1u);
@@ -295,7 +295,7 @@ TEST_F(GreetingTest, AReadOnlyMessageBaseKeepsTheGreetingsForTheNextRun) {
                            "COULD NOT WRITE MSGHDR.BBS (ERROR 5): THE GREETINGS ARE LEFT FOR THE "
                            "NEXT RUN\n") != std::string::npos;
     EXPECT_EQ(named, read_only) << g.memory.console();
-    EXPECT_TRUE(after == before) << read_only << testing_crash::Difference(after, before);
+    EXPECT_TRUE(after == before) << read_only << testing_platform::Difference(after, before);
     EXPECT_EQ(g.run.run_state.LastLogStamp, read_only ? stamp_before : "04-Dec-89 10:00");
     EXPECT_FALSE(g.memory.Exists(kTextFile));
   }

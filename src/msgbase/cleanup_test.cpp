@@ -530,7 +530,7 @@ TEST(CleanMessageBase, CrashAtEveryStepLeavesTheBaseBeforeOrAfter) {
     CleanMessageBase(run);
   };
   for (bool torn : {false, true}) {
-    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}, ""}, torn), 4);
+    EXPECT_GT(testing_platform::CheckEveryStep({make_drive, job, {}, ""}, torn), 4);
   }
 }
 

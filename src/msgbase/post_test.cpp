@@ -291,7 +291,7 @@ TEST(PostMessage, CrashAtEveryStepLeavesTheBaseWholeOrUnchanged) {
     PostMessage(run, header, kTextFile);
   };
   for (bool torn : {false, true}) {
-    EXPECT_GT(testing_crash::CheckEveryStep({make_drive, job, {}, ""}, torn), 5);
+    EXPECT_GT(testing_platform::CheckEveryStep({make_drive, job, {}, ""}, torn), 5);
   }
 }
 

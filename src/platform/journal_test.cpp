@@ -13,9 +13,9 @@
 namespace quorvane {
 namespace {
 
-using testing_crash::CheckEveryStep;
-using testing_crash::CrashSteps;
-using testing_crash::StateOf;
+using testing_platform::CheckEveryStep;
+using testing_platform::CrashSteps;
+using testing_platform::StateOf;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

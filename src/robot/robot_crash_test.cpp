@@ -15,8 +15,8 @@
 namespace quorvane {
 namespace {
 
-using testing_crash::DriveState;
-using testing_crash::StateOf;
+using testing_platform::DriveState;
+using testing_platform::StateOf;
 
 class RobotCrashTest : public testing_robot::RobotTest {
  protected:
@@ -57,9 +57,9 @@ TEST_F(RobotCrashTest, EveryStepLeavesEachFileWholeOrUntouched) {
   DriveState after_move = StateOf(moved_only);
   ASSERT_TRUE(after_move.count("C:\\FWD\\NEW.ZIP"));
   // A killed run leaves its busy flags, which turn stale in an hour.
-  testing_crash::CrashSteps steps{
+  testing_platform::CrashSteps steps{
       MakeDrive, [&](Platform& p) { RunOn(p, true); }, {after_move}, ".BSY"};
-  for (bool torn : {false, true}) EXPECT_GT(testing_crash::CheckEveryStep(steps, torn), 8);
+  for (bool torn : {false, true}) EXPECT_GT(testing_platform::CheckEveryStep(steps, torn), 8);
 }
 
 TEST_F(RobotCrashTest, CleanRunMovesQueuesAndAnnounces) {

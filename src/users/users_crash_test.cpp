@@ -15,8 +15,8 @@
 namespace quorvane {
 namespace {
 
-using testing_crash::CheckEveryStep;
-using testing_crash::CrashSteps;
+using testing_platform::CheckEveryStep;
+using testing_platform::CrashSteps;
 using testing_users::FixtureUser;
 using testing_users::LastReadBytes;
 using testing_users::UserBytes;
@@ -86,7 +86,7 @@ TEST(UsersCrashTest, SpilledPurgeEqualsHeldPurge) {
     MakeMarkingDrive(memory);
     RunUsersSpilling(memory, spill_at);
     EXPECT_EQ(memory.Contents("C:\\USERS.BBS").size(), 1800 * kUserRecordSize) << spill_at;
-    results.push_back(testing_crash::StateOf(memory));
+    results.push_back(testing_platform::StateOf(memory));
   }
   EXPECT_EQ(results[1], results[0]);
   EXPECT_EQ(results[2], results[0]);

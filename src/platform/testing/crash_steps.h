@@ -20,7 +20,7 @@
 #include "platform/fault_platform.h"
 #include "platform/memory_platform.h"
 
-namespace quorvane::testing_crash {
+namespace quorvane::testing_platform {
 
 using DriveState = std::map<std::string, std::string>;  // canonical path -> contents
 
@@ -121,6 +121,6 @@ inline int CheckEveryStep(const CrashSteps& steps, bool torn = false) {
   return total;
 }
 
-}  // namespace quorvane::testing_crash
+}  // namespace quorvane::testing_platform
 
 #endif  // QUORVANE_PLATFORM_TESTING_CRASH_STEPS_H_
