@@ -1,7 +1,8 @@
 # File robot: 62, 125 or 250 new files in FORWARDDIR, each forwarded to 20
 # nodes, with a FORWARDMSG notice to each node's SysOp and (NOMSG.CTL) the
 # same run without notices, beside a cp -r of the files and a cp -r of the
-# notices a run wrote (what writing their bytes costs, without syncs). Goal:
+# notices a run wrote (what writing their bytes costs, without syncs; and with
+# a sync of their file system after, as the robot syncs its unit). Goal:
 # every cost linear; the run with notices within 3x the run without at 250
 # files. Before each run the outbound, the netmail folder and the run state go.
 for files in 62 125 250; do
@@ -30,7 +31,9 @@ EOS
      --prepare "bash $out/robot-restore.sh" --output null \
      --export-json "$out/robot-$files.json" \
      "$bin ROBOT" "$bin ROBOT -NOMSG.CTL" "cp -r FWD /tmp/quorvane-bench-copy" \
-     "cp -r NOTICES /tmp/quorvane-bench-copy" > /dev/null)
+     "cp -r NOTICES /tmp/quorvane-bench-copy" \
+     "bash -c 'cp -r NOTICES /tmp/quorvane-bench-copy && sync -f /tmp/quorvane-bench-copy'" \
+     > /dev/null)
   bash "$out/robot-restore.sh"
   json="$out/robot-$files.json"
   bare_ms=$(nth_median_ms "$json" 2)
@@ -40,5 +43,6 @@ EOS
   row robot "$files" "quorvane without notices" "$bare_ms" "$bare_ms"
   row robot "$files" "cp -r of the files" "$(nth_median_ms "$json" 3)" "$bare_ms"
   row robot "$files" "cp -r of the notices" "$(nth_median_ms "$json" 4)" "$bare_ms"
+  row robot "$files" "cp -r of the notices, synced" "$(nth_median_ms "$json" 5)" "$bare_ms"
 done
 rm -rf /tmp/quorvane-bench-copy
