@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -233,17 +232,14 @@ class JournalPlatform : public Platform {
   int16_t WriteJournal(const JournalRecord& record);
   int16_t MarkJournalCommitted();
   void ClearJournal();
-  // unplaced: new files that never took their names, whose names undoing
-  // leaves alone.
-  void UndoFailedCommit(const JournalRecord& record, const std::set<std::string>& unplaced = {});
+  void UndoFailedCommit(const JournalRecord& record);
 
   // grouped: the files are not synced one by one; the commit syncs their
   // file systems once they are all in place.
   int16_t Apply(Pending& pending, const JournalRecord& record, bool grouped,
                 std::string* failed_path);
   int16_t SyncFileSystems(std::string* failed_path);
-  int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path,
-               const std::set<std::string>& unplaced = {});
+  int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
   void DropBackups(const JournalRecord& record);
   // Makes the names of the directories the unit touched durable.

@@ -243,10 +243,9 @@ void JournalPlatform::ClearJournal() {
 
 // After a failed commit: the journal is cleared when the undoing worked, and
 // otherwise kept for the next run, refusing further units.
-void JournalPlatform::UndoFailedCommit(const JournalRecord& record,
-                                       const std::set<std::string>& unplaced) {
+void JournalPlatform::UndoFailedCommit(const JournalRecord& record) {
   std::string ignored;
-  if (Undo(record.steps, &ignored, unplaced) == kNoError) {
+  if (Undo(record.steps, &ignored) == kNoError) {
     ClearJournal();
     return;
   }
@@ -548,14 +547,9 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     if (int16_t failed = Apply(pending_.at(order_[i]), record, grouped, &path)) {
       *failed_path = path;
       *code = failed;
-      // The new files from this one on never took their names: a file of
-      // such a name is another program's, and stays.
-      std::set<std::string> unplaced;
-      for (size_t j = i; j < order_.size(); ++j) {
-        const Pending& p = pending_.at(order_[j]);
-        if (p.kind == Pending::kReplaced && !p.existed) unplaced.insert(p.path);
-      }
-      UndoFailedCommit(record, unplaced);
+      // A new file that never took its name leaves whatever stands there:
+      // undoing erases only files that hold the unit's bytes.
+      UndoFailedCommit(record);
       EndUnit();
       return false;
     }
@@ -639,8 +633,7 @@ int16_t JournalPlatform::IsPlacedFile(const UndoStep& step, bool* placed) {
   return code;
 }
 
-int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path,
-                              const std::set<std::string>& unplaced) {
+int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* failed_path) {
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
     const UndoStep& step = *it;
     *failed_path = step.path;
@@ -672,8 +665,7 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
         // Another program may have made a file at the name after a crash
         // that came before this one took it (a tosser's netmail): it stays.
         bool placed = false;
-        if (!unplaced.contains(step.path) && InnerExists(step.path))
-          code = IsPlacedFile(step, &placed);
+        if (InnerExists(step.path)) code = IsPlacedFile(step, &placed);
         if (code == kNoError && placed) code = inner_.Erase(step.path);
         break;
       }
