@@ -1,5 +1,7 @@
 #include "filelists/area_directory.h"
 
+#include <algorithm>
+
 #include "platform/dos_names.h"
 
 namespace quorvane {
@@ -21,7 +23,8 @@ void AreaDirectory::Load() {
 }
 
 const DirEntry* AreaDirectory::Find(std::string_view name) {
-  if (name.find_first_of("\\/:") != std::string_view::npos) {
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return c == '\\' || c == '/' || c == ':'; })) {
     // Rare: the catalogue points into another directory.
     if (dos_.FindFiles(area_path_ + "\\" + std::string(name), kAttrAnyFile, &elsewhere_) !=
             kNoError ||

@@ -189,7 +189,8 @@ void Dos::Write(TextFile& file, std::string_view text) {
 void Dos::WriteLine(TextFile& file, std::string_view text) {
   // A line taken from a record field (a user's name, a message's subject) may
   // hold a CR or LF of its own, which would end it early for every reader.
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
+  // Two scans: find_first_of with a set calls memchr once for every byte.
+  if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
     Write(file, text);
   } else {
     std::string line(text);

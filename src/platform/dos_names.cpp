@@ -65,7 +65,8 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
 }
 
 bool HasWildcard(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
+  // Not find_first_of("*?"), which calls memchr once for every byte.
+  return std::any_of(pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool IsDosSafeName(std::string_view name) {

@@ -148,6 +148,15 @@ TEST(DosNamesTest, WildcardsFindWhatDosFinds) {
   }
 }
 
+TEST(DosNamesTest, HasWildcard) {
+  const struct {
+    const char* pattern;
+    bool wild;
+  } cases[] = {{"*.ZIP", true}, {"FILE?.ARJ", true}, {"README.TXT", false},
+               {"", false},     {"C:\\FILES\\*", true}, {"A.B.C", false}};
+  for (const auto& c : cases) EXPECT_EQ(HasWildcard(c.pattern), c.wild) << c.pattern;
+}
+
 TEST(DosNamesTest, IsDosSafeName) {
   struct Case {
     std::string name;
