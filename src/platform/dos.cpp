@@ -503,6 +503,14 @@ void Dos::Flush(RecordFile& file) {
   FlushWindow(file);
 }
 
+void Dos::ExpectRewrite(RecordFile& file, uint64_t record) {
+  if (!file.is_open()) {
+    RecordFileError(kFileNotOpen);
+    return;
+  }
+  RecordFileError(journal_.ExpectRewrite(file.handle_, record * file.record_size_));
+}
+
 void Dos::Truncate(RecordFile& file) {
   if (!file.is_open()) {
     RecordFileError(kFileNotOpen);

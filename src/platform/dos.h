@@ -165,6 +165,10 @@ class Dos {
     return static_cast<size_t>(std::clamp<uint64_t>(length, 4096, largest));
   }
   void Truncate(RecordFile& file);  // at the current position
+  // The writes to come rewrite the file from record on to its end, as a
+  // compaction does: inside a unit a large one is then built on the drive
+  // at once (JournalPlatform::ExpectRewrite).
+  void ExpectRewrite(RecordFile& file, uint64_t record);
   void Flush(RecordFile& file);
   void Close(RecordFile& file);
   // As Close, but a replacement takes its name without a sync of its own:

@@ -105,6 +105,11 @@ class JournalPlatform : public Platform {
   // Past this many bytes a replacement, or a large file rewritten over half
   // its length, goes to the drive as it is written (tests make it small).
   void set_spill_threshold(uint64_t bytes) { spill_at_ = bytes; }
+  // The writes to come rewrite the file of handle from offset to its end (a
+  // compaction). When that is past the spill threshold and half the file,
+  // its new file is built on the drive from now on: holding the moves in
+  // memory until they reach half the file would copy them twice.
+  int16_t ExpectRewrite(HostHandle handle, uint64_t offset);
 
   // --- Platform ---
   int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;

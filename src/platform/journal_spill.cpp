@@ -161,6 +161,16 @@ int16_t JournalPlatform::WritePatched(Pending& p, uint64_t offset, std::span<con
   return kNoError;
 }
 
+int16_t JournalPlatform::ExpectRewrite(HostHandle handle, uint64_t offset) {
+  const Handle* h = FindHandle(handle);
+  if (depth_ == 0 || h == nullptr || h->content || h->mode == OpenMode::kRead) return kNoError;
+  Pending* p = Find(h->key);
+  if (p == nullptr || p->kind != Pending::kPatched || p->spill) return kNoError;
+  const uint64_t rewritten = p->base_length - std::min(offset, p->base_length);
+  if (rewritten <= std::max(spill_at_, p->base_length / 2)) return kNoError;
+  return SpillPatched(*p);
+}
+
 int16_t JournalPlatform::SpillPatched(Pending& p) {
   if (int16_t code = NoteSpill(p.path)) return code;
   auto body = std::make_shared<Body>(&inner_, p.path, OpenMode::kReplace);

@@ -177,6 +177,60 @@ TEST(JournalTest, SpillingUnitCrashAtEveryStep) {
   }
 }
 
+// A compaction of BIG.BIN (604 bytes) from `from` on, announced or not: the
+// bytes behind `from` move down by 100 and the file is cut by 100.
+size_t open_after_announcing = 0;
+void CompactionUnit(Platform& platform, uint64_t from, bool announced) {
+  Dos dos(platform);
+  dos.SetSpillThreshold(100);
+  dos.BeginUnit("compaction");
+  RecordFile big;
+  dos.OpenRecords(big, "BIG.BIN", 1, OpenMode::kReadWrite);
+  std::string moved = ReadAll(dos, "BIG.BIN").substr(from + 100);
+  for (char& c : moved) c = c == 'o' ? 'm' : c;
+  if (announced) dos.ExpectRewrite(big, from);
+  if (auto* memory = dynamic_cast<MemoryPlatform*>(&platform)) {
+    open_after_announcing = memory->OpenHandles();
+  }
+  dos.Seek(big, from);
+  for (size_t at = 0; at < moved.size(); at += 50) {
+    dos.WriteBlock(big, Bytes(std::string_view(moved).substr(at, 50)));
+  }
+  dos.Truncate(big);
+  dos.Close(big);
+  std::string failed;
+  int16_t code = 0;
+  EXPECT_TRUE(dos.CommitUnit(&failed, &code)) << failed;
+  dos.FinishUnits();
+}
+
+// An announced compaction over most of a large file goes to the drive at
+// once; a smaller one stays in memory. Either leaves what the unaware one does.
+TEST(JournalTest, AnAnnouncedCompactionIsBuiltOnTheDriveAtOnce) {
+  const struct {
+    uint64_t from;
+    size_t open;  // the file; when built on the drive, its new one and the journal naming it
+  } cases[] = {{0, 3}, {200, 3}, {302, 1}, {450, 1}};
+  for (const auto& c : cases) {
+    MemoryPlatform announced, unaware;
+    MakeLargeDrive(announced);
+    MakeLargeDrive(unaware);
+    CompactionUnit(unaware, c.from, false);
+    CompactionUnit(announced, c.from, true);
+    EXPECT_EQ(open_after_announcing, c.open) << "from " << c.from;
+    EXPECT_EQ(StateOf(announced), StateOf(unaware)) << "from " << c.from;
+    EXPECT_EQ(announced.Contents("C:\\BIG.BIN").size(), 504u);
+    EXPECT_EQ(announced.OpenHandles(), 0u);
+  }
+}
+
+TEST(JournalTest, AnAnnouncedCompactionCrashAtEveryStep) {
+  auto unit = [](Platform& platform) { CompactionUnit(platform, 50, true); };
+  for (bool torn : {false, true}) {
+    EXPECT_GT(CheckEveryStep(CrashSteps{MakeLargeDrive, unit, {}, ""}, torn), 3);
+  }
+}
+
 TEST(JournalTest, AbandonedSpillLeavesNothing) {
   MemoryPlatform memory;
   MakeLargeDrive(memory);
