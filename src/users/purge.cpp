@@ -14,7 +14,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr size_t kChunkBytes = 64 * 1024;
+// Past the Dos window, so that each chunk is read straight into it.
+constexpr size_t kChunkBytes = 256 * 1024;
 
 // One file compacted in place. Records before `read` are settled; the kept
 // ones among them stand packed below `write`. Positions at or after `write`
