@@ -239,6 +239,7 @@ void Dos::OpenRecords(RecordFile& file, std::string_view path, size_t record_siz
   file.read_end_ = 0;
   file.mirror_size_ = 0;
   file.replacing_ = mode == OpenMode::kReplace;
+  file.read_only_ = mode == OpenMode::kRead;
   file.write_failed_ = false;
   HostHandle handle = -1;
   int16_t code = platform_.Open(path, mode, &handle);
@@ -339,7 +340,7 @@ bool Dos::LoadWindow(RecordFile& file, uint64_t byte_offset) {
   int16_t code = platform_.ReadAt(file.handle_, byte_offset, file.window_, &got);
   file.window_.resize(code == kNoError ? got : 0);
   file.mirror_size_ = 0;
-  if (journal_.in_unit() && code == kNoError) {
+  if (journal_.in_unit() && !file.read_only_ && code == kNoError) {
     file.mirror_.resize(got);
     std::memcpy(file.mirror_.data(), file.window_.data(), got);
     file.mirror_start_ = byte_offset;

@@ -97,6 +97,7 @@ class RecordFile {
   HostHandle handle_ = -1;
   size_t record_size_ = 1;
   bool replacing_ = false;
+  bool read_only_ = false;  // opened kRead: it needs no mirror
   bool write_failed_ = false;
   uint64_t position_ = 0;   // in records
   uint64_t file_size_ = 0;  // in bytes, including buffered writes
