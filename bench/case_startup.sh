@@ -6,9 +6,6 @@ printf 'MAXLEVEL 10\r\n' > "$bbs/QUORVANE.CTL"
 : > "$bbs/FLSEARCH.CTL"
 commands=("$top/build/quorvane")
 [ -n "$base_bin" ] && commands+=("$base_bin")
-# The run's one sync waits behind whatever the cases before left to write:
-# that goes to the disk first, or it would be timed with the first command.
-sync
 (cd "$bbs" && QUORVANE_DRIVES="C=$bbs" hyperfine -N --warmup 20 --runs 300 \
    --export-json "$out/startup.json" "${commands[@]}" > /dev/null)
 row startup 1 quorvane "$(median_ms "$out/startup.json")" "" "<= 5 ms" "$(peak_rss_kb "$bbs" "$bin")"

@@ -52,6 +52,10 @@ row() {
 }
 
 for c in "${cases[@]}"; do
+  # What the build or the case before left to write goes to the disk first:
+  # the syncs of a case's first command would wait behind it (start-up took
+  # 5.1-5.6 ms after the robot case, 3.9 after a sync).
+  sync
   source "$top/bench/case_$c.sh"
 done
 
