@@ -19,6 +19,10 @@ become_run() {  # become_run DIR ARGS...: this process becomes a run at the froz
     "$bin" "$@" < /dev/null > "${console:-/dev/null}" 2>&1
 }
 run_in() { (become_run "$@"); }  # one run to its end, console dropped
+# libfaketime names its shared memory after the run's pid and removes it at
+# exit, which a killed run never reaches: a later run given the same pid
+# would fail to start ("shm_open failed: File exists").
+forget_clock_of() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
 
 make_users() {  # 20,000 callers, every tenth silent for 400 days; last-read records in step
   local dir=$1 old recent

@@ -49,6 +49,7 @@ for job in "${jobs[@]}"; do
     kill -KILL "$pid" 2> /dev/null || true
     status=0
     wait "$pid" 2> /dev/null || status=$?  # the shell's "Killed" notice is expected
+    forget_clock_of "$pid"
     [ "$status" -eq 137 ] || continue  # it ended before the kill: not counted
     killed=$((killed + 1))
     # A killed run's busy flags would hold its nodes back for an hour on

@@ -56,6 +56,9 @@ for ((i = 1; i <= kills; i++)); do
   sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
   kill -KILL "$victim" 2> /dev/null || true
   wait "$victim" 2> /dev/null || true
+  # libfaketime's shared memory, named after the pid, outlives a killed run
+  # and would stop a later run of the same pid from starting.
+  rm -f "/dev/shm/faketime_shm_$victim" "/dev/shm/sem.faketime_sem_$victim"
   [ -e "$bbs/QUORVANE.CUT" ] && cut=$((cut + 1))
   run "$bbs"
   grep -q '^Resuming an interrupted cut' "$bbs/.console" && resumed=$((resumed + 1))
