@@ -1,7 +1,5 @@
 #include "filelists/area_directory.h"
 
-#include <algorithm>
-
 #include "platform/dos_names.h"
 
 namespace quorvane {
@@ -23,8 +21,7 @@ void AreaDirectory::Load() {
 }
 
 const DirEntry* AreaDirectory::Find(std::string_view name) {
-  if (std::any_of(name.begin(), name.end(),
-                  [](char c) { return c == '\\' || c == '/' || c == ':'; })) {
+  if (ContainsAnyOf(name, "\\/:")) {
     // Rare: the catalogue points into another directory.
     if (dos_.FindFiles(area_path_ + "\\" + std::string(name), kAttrAnyFile, &elsewhere_) !=
             kNoError ||

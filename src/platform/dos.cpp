@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/dos_names.h"
+
 namespace quorvane {
 
 namespace {
@@ -189,8 +191,7 @@ void Dos::Write(TextFile& file, std::string_view text) {
 void Dos::WriteLine(TextFile& file, std::string_view text) {
   // A line taken from a record field (a user's name, a message's subject) may
   // hold a CR or LF of its own, which would end it early for every reader.
-  // Two scans: find_first_of with a set calls memchr once for every byte.
-  if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+  if (!ContainsAnyOf(text, "\r\n")) {
     Write(file, text);
   } else {
     std::string line(text);

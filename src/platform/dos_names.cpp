@@ -64,9 +64,11 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
   return PartMatches(pattern_name, name_name) && PartMatches(pattern_extension, name_extension);
 }
 
-bool HasWildcard(std::string_view pattern) {
-  // Not find_first_of("*?"), which calls memchr once for every byte.
-  return std::any_of(pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '?'; });
+bool HasWildcard(std::string_view pattern) { return ContainsAnyOf(pattern, "*?"); }
+
+bool ContainsAnyOf(std::string_view text, std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [&](char c) { return text.find(c) != std::string_view::npos; });
 }
 
 bool IsDosSafeName(std::string_view name) {

@@ -29,6 +29,9 @@ std::string UpperAscii(std::string_view text);
 // finds every name.
 bool WildcardMatches(std::string_view pattern, std::string_view name);
 bool HasWildcard(std::string_view pattern);
+// Whether text holds any of the few bytes given: one scan per byte, where
+// find_first_of with a set calls memchr once for every byte of the text.
+bool ContainsAnyOf(std::string_view text, std::string_view bytes);
 
 // A host name that DOS could not hold: it is empty, ".", "..", or holds a
 // separator, a colon or a control character.

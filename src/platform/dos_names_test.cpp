@@ -157,6 +157,17 @@ TEST(DosNamesTest, HasWildcard) {
   for (const auto& c : cases) EXPECT_EQ(HasWildcard(c.pattern), c.wild) << c.pattern;
 }
 
+TEST(DosNamesTest, ContainsAnyOf) {
+  const struct {
+    const char* text;
+    const char* bytes;
+    bool found;
+  } cases[] = {{"plain line", "\r\n", false}, {"ends in CR\r", "\r\n", true},
+               {"a\nb", "\r\n", true},       {"", "\r\n", false},
+               {"C:\\FILE.ZIP", "\\/:", true},  {"FILE.ZIP", "", false}};
+  for (const auto& c : cases) EXPECT_EQ(ContainsAnyOf(c.text, c.bytes), c.found) << c.text;
+}
+
 TEST(DosNamesTest, IsDosSafeName) {
   struct Case {
     std::string name;

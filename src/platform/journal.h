@@ -13,6 +13,7 @@
 #ifndef QUORVANE_PLATFORM_JOURNAL_H_
 #define QUORVANE_PLATFORM_JOURNAL_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -221,6 +222,11 @@ class JournalPlatform : public Platform {
   int16_t SpillBody(Body& body);
   int16_t UnspillBody(Body& body);
   int16_t WritePatched(Pending& pending, uint64_t offset, std::span<const uint8_t> data);
+  // Whether this many bytes of a file's rewrite go to the drive rather than
+  // stay in memory: past the spill threshold and half the file.
+  bool PastSpillPoint(const Pending& pending, uint64_t bytes) const {
+    return bytes > std::max(spill_at_, pending.base_length / 2);
+  }
   int16_t SpillPatched(Pending& pending);
   int16_t ReadSpilled(const Pending& pending, HostHandle inner, uint64_t offset,
                       std::span<uint8_t> buffer, size_t* got);

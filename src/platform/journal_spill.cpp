@@ -157,7 +157,7 @@ int16_t JournalPlatform::WritePatched(Pending& p, uint64_t offset, std::span<con
   }
   PutExtent(p, offset, data);
   if (p.spill) return kNoError;
-  if (depth_ > 0 && p.held > std::max(spill_at_, p.base_length / 2)) return SpillPatched(p);
+  if (depth_ > 0 && PastSpillPoint(p, p.held)) return SpillPatched(p);
   return kNoError;
 }
 
@@ -166,8 +166,7 @@ int16_t JournalPlatform::ExpectRewrite(HostHandle handle, uint64_t offset) {
   if (depth_ == 0 || h == nullptr || h->content || h->mode == OpenMode::kRead) return kNoError;
   Pending* p = Find(h->key);
   if (p == nullptr || p->kind != Pending::kPatched || p->spill) return kNoError;
-  const uint64_t rewritten = p->base_length - std::min(offset, p->base_length);
-  if (rewritten <= std::max(spill_at_, p->base_length / 2)) return kNoError;
+  if (!PastSpillPoint(*p, p->base_length - std::min(offset, p->base_length))) return kNoError;
   return SpillPatched(*p);
 }
 

@@ -38,7 +38,6 @@ struct UserPurge {
   Compaction users;
   Compaction lastread;
   bool with_lastread = false;
-  bool moving = false;  // a record was removed: every kept one behind it moves down
   bool failed = false;  // a read or write failed: nothing more is written
 };
 
@@ -119,9 +118,8 @@ void CopyDown(RunContext& run, UserPurge& purge, Compaction& file, uint64_t upto
 // Positions are given in increasing order; the kept records before i move
 // down once each.
 void RemoveUserRecord(RunContext& run, UserPurge& purge, uint64_t i) {
-  if (!purge.moving) {
-    // From the first removed record on, both files are written anew.
-    purge.moving = true;
+  if (purge.users.read == purge.users.write) {
+    // The first removed record: from it on, both files are written anew.
     run.dos.ExpectRewrite(purge.users.records, i);
     if (purge.with_lastread && i < purge.lastread.count) {
       run.dos.ExpectRewrite(purge.lastread.records, i);

@@ -7,6 +7,7 @@
 set -eu
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tests/kill/fixtures.sh"  # libfaketime and forget_clock_of
 bin=$(realpath "$1")
 kills=${2:-60}
 megabytes=${3:-24}
@@ -25,11 +26,9 @@ printf 'MAXLEVEL 10\r\nOUTPUTFILE FILES.TXT\r\nLOGLIB daily binkley BINKD.LOG\r\
 
 # The fixed clock is preloaded into the run itself, without the faketime
 # command, whose child a kill of the command would leave running.
-faked=$(find /usr/lib -name 'libfaketime.so.1' -path '*faketime*' 2> /dev/null | head -1)
-[ -n "$faked" ] || { echo "FAIL: libfaketime is missing (tools/setup.sh installs it)"; exit 1; }
 export TZ=UTC FAKETIME="@$when" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 run() {  # DIR: one run at the fixed moment
-  (cd "$1" && QUORVANE_DRIVES="C=$1" LD_PRELOAD="$faked" "$bin" > "$1/.console" 2>&1 < /dev/null)
+  (cd "$1" && QUORVANE_DRIVES="C=$1" LD_PRELOAD="$libfaketime" "$bin" > "$1/.console" 2>&1 < /dev/null)
 }
 # What a run leaves that counts: the logs, the library and anything hidden.
 state() {
@@ -51,14 +50,12 @@ for ((i = 1; i <= kills; i++)); do
   rm -rf "$bbs" && cp -r "$pristine" "$bbs"
   # A moment anywhere in the clean run's time, a little past it now and then.
   delay_us=$(( (RANDOM * 32768 + RANDOM) % ((clean_ms + clean_ms / 5 + 1) * 1000) ))
-  ( cd "$bbs" && QUORVANE_DRIVES="C=$bbs" LD_PRELOAD="$faked" exec "$bin" > /dev/null 2>&1 < /dev/null ) &
+  ( cd "$bbs" && QUORVANE_DRIVES="C=$bbs" LD_PRELOAD="$libfaketime" exec "$bin" > /dev/null 2>&1 < /dev/null ) &
   victim=$!
   sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
   kill -KILL "$victim" 2> /dev/null || true
   wait "$victim" 2> /dev/null || true
-  # libfaketime's shared memory, named after the pid, outlives a killed run
-  # and would stop a later run of the same pid from starting.
-  rm -f "/dev/shm/faketime_shm_$victim" "/dev/shm/sem.faketime_sem_$victim"
+  forget_clock_of "$victim"
   [ -e "$bbs/QUORVANE.CUT" ] && cut=$((cut + 1))
   run "$bbs"
   grep -q '^Resuming an interrupted cut' "$bbs/.console" && resumed=$((resumed + 1))
