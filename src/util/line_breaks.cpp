@@ -170,8 +170,11 @@ void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& 
   }
 }
 
-// One load for 64 bytes: whether a byte is followed by an LF (or by a pair's
-// second byte) is the mask of the next bytes shifted by one.
+// One load for 64 bytes: whether a byte is followed by an LF is the mask of
+// the next bytes shifted by one. The pairs' count is a constant, so that the
+// loop over them is unrolled with their bytes in registers and no branch:
+// looped over at run time, it took a fifth more of the log analysis.
+template <size_t kCount>
 __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t words,
                                                     bool with_end_mark, const Folded& folded,
                                                     uint64_t* breaks, uint64_t* pairs,
@@ -179,22 +182,18 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCr));
   const __m512i lf = _mm512_set1_epi8(static_cast<char>(kLf));
   const __m512i end_mark = _mm512_set1_epi8(static_cast<char>(kEndMark));
-  // The pairs as registers, before the loop: its stores could otherwise
-  // change them, for all the compiler knows.
-  const size_t count = folded.count;
-  __m512i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
-  __m512i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
-  __m512i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
-  bool with_before[LineBreakMap::kMaxPairs];
-  for (size_t k = 0; k < count; ++k) {
+  __m512i fold_first[kCount + 1], first[kCount + 1];
+  __m512i fold_second[kCount + 1], second[kCount + 1];
+  __m512i fold_before[kCount + 1], before[kCount + 1];
+  for (size_t k = 0; k < kCount; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm512_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm512_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm512_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm512_set1_epi8(static_cast<char>(f.second));
-    fold_before[k] = _mm512_set1_epi8(static_cast<char>(f.fold_before));
-    before[k] = _mm512_set1_epi8(static_cast<char>(f.before));
-    with_before[k] = f.before != 0;
+    // No byte before: every byte or'ed with all bits set matches.
+    fold_before[k] = _mm512_set1_epi8(static_cast<char>(f.before == 0 ? 0xFF : f.fold_before));
+    before[k] = _mm512_set1_epi8(static_cast<char>(f.before == 0 ? 0xFF : f.before));
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -210,20 +209,32 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
     }
     // The pairs' second bytes are compared in the bytes one further on.
     const __m512i next = _mm512_loadu_si512(p + 1);
+    const __m512i prev = _mm512_loadu_si512(p - 1);
     __mmask64 found = 0;
-    for (size_t k = 0; k < count; ++k) {
-      __mmask64 hit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]) &
-                      _mm512_cmpeq_epi8_mask(_mm512_or_si512(next, fold_second[k]), second[k]);
-      if (with_before[k]) {
-        const __m512i prev = _mm512_loadu_si512(p - 1);
-        hit &= _mm512_cmpeq_epi8_mask(_mm512_or_si512(prev, fold_before[k]), before[k]);
-      }
+#pragma GCC unroll 4
+    for (size_t k = 0; k < kCount; ++k) {
+      __mmask64 hit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
+      hit = _mm512_mask_cmpeq_epi8_mask(hit, _mm512_or_si512(next, fold_second[k]), second[k]);
+      hit = _mm512_mask_cmpeq_epi8_mask(hit, _mm512_or_si512(prev, fold_before[k]), before[k]);
       found |= hit;
     }
     breaks[w] = bits;
     pairs[w] = found;
   }
   *marks |= seen_marks;
+}
+
+__attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t words,
+                                                    bool with_end_mark, const Folded& folded,
+                                                    uint64_t* breaks, uint64_t* pairs,
+                                                    uint64_t* marks) {
+  static_assert(LineBreakMap::kMaxPairs == 3);
+  switch (folded.count) {
+    case 0: return MarkAvx512<0>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    case 1: return MarkAvx512<1>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    case 2: return MarkAvx512<2>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    default: return MarkAvx512<3>(p, words, with_end_mark, folded, breaks, pairs, marks);
+  }
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
