@@ -89,7 +89,8 @@ class HostPlatform : public Platform {
 
   struct OpenFile {
     OpenMode mode = OpenMode::kRead;
-    std::string temp_path;      // kReplace: the file being written
+    std::string temp_path;      // kReplace: the file being written, unless unnamed
+    bool unnamed = false;       // kReplace of a new file: nameless until Close links it
     Resolved target;            // kReplace: what it replaces on Close
     uint64_t written_back = 0;  // kReplace: bytes before this are on their way to the disk
   };

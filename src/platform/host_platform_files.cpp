@@ -16,6 +16,19 @@ namespace {
 // A replacement's bytes are handed to the disk in steps of this size.
 constexpr uint64_t kWriteBackStep = 8u << 20;
 
+// A new file is written without a name (O_TMPFILE) and linked to its own at
+// Close: the folder then sees one entry made, where a temporary name costs
+// two made and one removed (the robot's notices spent most of their time in
+// ext4's folder searches), and a crash leaves nothing behind. The link goes
+// through /proc; without it, or on a file system without O_TMPFILE, a new
+// file takes a temporary name as a replacement does.
+bool CanLinkUnnamed() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 HostPlatform::OpenFile* HostPlatform::FindOpen(HostHandle handle) {
@@ -53,7 +66,7 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
     close(fd);
     return code;
   }
-  open_files_[fd] = OpenFile{mode, {}, {}};
+  open_files_[fd] = OpenFile{mode, {}, false, {}};
   *handle = fd;
   return kNoError;
 }
@@ -81,7 +94,7 @@ int16_t HostPlatform::OpenScratch(const Resolved& target, HostHandle* handle) {
   int fd = open(target.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode_);
   if (fd < 0) return FromErrno(errno, kPathNotFound);
   if (!target.exists) indexes_.AddName(target.dir, target.name);
-  open_files_[fd] = OpenFile{OpenMode::kScratch, {}, target};
+  open_files_[fd] = OpenFile{OpenMode::kScratch, {}, false, target};
   *handle = fd;
   return kNoError;
 }
@@ -94,6 +107,16 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
   if (replacing) {
     if (S_ISDIR(old_file.st_mode) || (old_file.st_mode & S_IWUSR) == 0) return kAccessDenied;
     mode = old_file.st_mode & 07777;
+  }
+  if (!replacing && CanLinkUnnamed()) {
+    // Its mode exactly, as a temporary's fchmod gives it, whatever the umask.
+    int fd = open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd >= 0 && fchmod(fd, mode) == 0) {
+      open_files_[fd] = OpenFile{OpenMode::kReplace, {}, true, target};
+      *handle = fd;
+      return kNoError;
+    }
+    if (fd >= 0) close(fd);
   }
   // Same directory, so the rename on Close stays on one file system; the dot
   // keeps a temporary left by a crash out of ordinary searches.
@@ -111,7 +134,7 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
       // Only root may give a file away; the contents matter more.
     }
   }
-  open_files_[fd] = OpenFile{OpenMode::kReplace, std::move(temp), target};
+  open_files_[fd] = OpenFile{OpenMode::kReplace, std::move(temp), false, target};
   *handle = fd;
   return kNoError;
 }
@@ -210,6 +233,19 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   // On disk before the rename, so that a crash leaves the old file or the
   // new one, never a part of either.
   if (replace && sync && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
+  if (file.unnamed) {
+    // A link never takes the place of a file, such as a tosser's netmail
+    // of the same number that another program made meanwhile.
+    if (code == kNoError && linkat(AT_FDCWD, ProcPathOf(handle).c_str(), AT_FDCWD,
+                                   file.target.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      code = FromErrno(errno, kPathNotFound);
+    }
+    if (close(handle) != 0 && errno != EINTR && code == kNoError) {
+      code = FromErrno(errno, kDiskWriteError);
+    }
+    if (code == kNoError) indexes_.AddName(file.target.dir, file.target.name);
+    return code;
+  }
   if (close(handle) != 0 && errno != EINTR && code == kNoError) {
     code = FromErrno(errno, kDiskWriteError);
   }
@@ -240,7 +276,7 @@ void HostPlatform::Abandon(HostHandle handle) {
   const OpenFile file = std::move(entry->second);
   open_files_.erase(entry);
   close(handle);
-  if (file.mode == OpenMode::kReplace) unlink(file.temp_path.c_str());
+  if (file.mode == OpenMode::kReplace && !file.unnamed) unlink(file.temp_path.c_str());
 }
 
 int16_t HostPlatform::Erase(std::string_view path) {

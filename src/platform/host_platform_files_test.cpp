@@ -1,4 +1,5 @@
 // File handles, replacing, erasing and renaming on the host platform.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,37 @@ TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
   EXPECT_EQ(platform->Close(handle), kAccessDenied);
   EXPECT_EQ(Contents("bbs/sub/5.MSG"), "the tosser's");
   EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
+}
+
+// A folder with thousands of new netmails pays for every name made and
+// removed in it: a new file is made without one and named when closed.
+TEST_F(HostPlatformTest, ANewFileHasNoNameUntilClosed) {
+  const int probe = open(Host("bbs/sub").c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "no O_TMPFILE on this file system: a temporary name is used";
+  close(probe);
+  for (bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed" : "abandoned");
+    auto platform = Make();
+    HostHandle handle;
+    ASSERT_EQ(platform->Open("C:\\SUB\\7.MSG", OpenMode::kReplace, &handle), kNoError);
+    ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("notice")), kNoError);
+    EXPECT_TRUE(Listing("bbs/sub").empty()) << "no temporary name while it is written";
+    if (close) {
+      EXPECT_EQ(platform->Close(handle), kNoError);
+    } else {
+      platform->Abandon(handle);
+    }
+    EXPECT_EQ(Listing("bbs/sub"), close ? std::vector<std::string>{"7.MSG"} : std::vector<std::string>{});
+    if (close) {
+      EXPECT_EQ(Contents("bbs/sub/7.MSG"), "notice");
+    }
+    std::vector<DirEntry> entries;
+    EXPECT_EQ(platform->FindFiles("C:\\SUB\\*.MSG", 0, &entries), close ? kNoError : kNoMoreFiles);
+    EXPECT_EQ(entries.size(), close ? 1u : 0u) << "the folder's index knows it at once";
+    if (close) {
+      ASSERT_EQ(unlink(Host("bbs/sub/7.MSG").c_str()), 0);
+    }
+  }
 }
 
 TEST_F(HostPlatformTest, OneRunAtATimeHoldsTheDirectory) {
