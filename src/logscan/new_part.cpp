@@ -309,11 +309,15 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       lines.MarkPairs();
     }
     const size_t first_new = at;
+    // The first pair at or after at: looked for again only once passed, as
+    // the lines after a log-on mostly hold none.
+    size_t pair = block.map->NextPair(at);
     while (at < block.end) {
+      if (pair < at) pair = block.map->NextPair(at);
       if (scanner.waiting()) {
         // The lines after a log-on are looked at for what they say of it.
         stop = block.map->Next(at);
-        const bool holds_pair = block.map->NextPair(at) < stop;
+        const bool holds_pair = pair < stop;
         if (holds_pair || !scanner.passes()) {
           scanner.Line(block.LineAt(at, &stop), holds_pair);
         } else {
@@ -323,7 +327,6 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
         continue;
       }
       // Straight to the next line that holds a pair.
-      const size_t pair = block.map->NextPair(at);
       if (pair >= block.end) break;
       const size_t before = block.map->Previous(pair);
       if (before != LineBreakMap::kNone && before + 1 > at) at = before + 1;
