@@ -66,6 +66,8 @@ HostPlatform::HostPlatform(std::string_view drive_table, NewFileCase new_file_ca
   const mode_t mask = umask(0);
   umask(mask);
   new_file_mode_ = 0666 & ~mask;
+  // New files are linked to their names through their descriptors here.
+  if (access("/proc/self/fd", X_OK) == 0) linked_through_ = "/proc/self/fd";
 
   char here[4096];
   if (getcwd(here, sizeof here) != nullptr) cwd_ = SplitHostPath(here);

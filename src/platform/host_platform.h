@@ -38,6 +38,10 @@ class HostPlatform : public Platform {
   int16_t HostPath(std::string_view dos_path, std::string* host_path);
   // How many times a host directory was read to index it.
   size_t directory_reads() const { return directory_reads_; }
+  // Where the descriptors of new files are linked to their names from
+  // (/proc/self/fd); "" writes every new file under a temporary name.
+  // Tests only: a folder that links nothing stands for a host whose /proc won't.
+  void LinkNewFilesThrough(std::string dir) { linked_through_ = std::move(dir); }
 
   int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override;
   int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
@@ -104,6 +108,8 @@ class HostPlatform : public Platform {
   std::string NewName(std::string_view given) const;
   int16_t OpenScratch(const Resolved& target, HostHandle* handle);
   int16_t OpenReplace(const Resolved& target, HostHandle* handle);
+  // Gives a new file written without a name its own (at Close).
+  int16_t NameUnnamed(HostHandle handle, const Resolved& target, bool sync);
   int16_t CopyAcross(const std::string& from, const std::string& to);
   OpenFile* FindOpen(HostHandle handle);
   // The DOS code for a failed call's errno; not_found for ENOENT.
@@ -120,6 +126,7 @@ class HostPlatform : public Platform {
   int console_fd_;
   std::string console_buffer_;
   int run_lock_ = -1;  // the locked directory's descriptor
+  std::string linked_through_;  // see LinkNewFilesThrough
 };
 
 // Drives from QUORVANE_DRIVES, new-file case from QUORVANE_CASE ("lower", or

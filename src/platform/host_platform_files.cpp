@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/host_platform.h"
@@ -16,18 +18,15 @@ namespace {
 // A replacement's bytes are handed to the disk in steps of this size.
 constexpr uint64_t kWriteBackStep = 8u << 20;
 
-// A new file is written without a name (O_TMPFILE) and linked to its own at
-// Close: the folder then sees one entry made, where a temporary name costs
-// two made and one removed (the robot's notices spent most of their time in
-// ext4's folder searches), and a crash leaves nothing behind. The link goes
-// through /proc; without it, or on a file system without O_TMPFILE, a new
-// file takes a temporary name as a replacement does.
-bool CanLinkUnnamed() {
-  static const bool can = access("/proc/self/fd", X_OK) == 0;
-  return can;
+// Renames a new file into place without ever taking the place of one that
+// another program made meanwhile, such as a tosser's netmail of the same number.
+int RenameAsNew(const std::string& from, const std::string& to) {
+  int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    result = rename(from.c_str(), to.c_str());  // a file system without it
+  }
+  return result;
 }
-
-std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
@@ -108,7 +107,12 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
     if (S_ISDIR(old_file.st_mode) || (old_file.st_mode & S_IWUSR) == 0) return kAccessDenied;
     mode = old_file.st_mode & 07777;
   }
-  if (!replacing && CanLinkUnnamed()) {
+  // A new file is written without a name (O_TMPFILE) and linked to its own
+  // at Close: its folder then sees one entry made, where a temporary name
+  // costs two made and one removed (the robot's notices spent most of their
+  // time in ext4's folder searches), and a crash leaves nothing behind.
+  // Without /proc to link through, or O_TMPFILE, it takes a temporary name.
+  if (!replacing && !linked_through_.empty()) {
     // Its mode exactly, as a temporary's fchmod gives it, whatever the umask.
     int fd = open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0 && fchmod(fd, mode) == 0) {
@@ -234,12 +238,7 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   // new one, never a part of either.
   if (replace && sync && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
   if (file.unnamed) {
-    // A link never takes the place of a file, such as a tosser's netmail
-    // of the same number that another program made meanwhile.
-    if (code == kNoError && linkat(AT_FDCWD, ProcPathOf(handle).c_str(), AT_FDCWD,
-                                   file.target.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      code = FromErrno(errno, kPathNotFound);
-    }
+    if (code == kNoError) code = NameUnnamed(handle, file.target, sync);
     if (close(handle) != 0 && errno != EINTR && code == kNoError) {
       code = FromErrno(errno, kDiskWriteError);
     }
@@ -251,14 +250,7 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   }
   if (!replace) return code;
   if (code == kNoError && !file.target.exists) {
-    // A new file never takes the place of one that another program made
-    // meanwhile, such as a tosser's netmail of the same number.
-    int result = renameat2(AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.target.path.c_str(),
-                           RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      result = rename(file.temp_path.c_str(), file.target.path.c_str());  // a file system without it
-    }
-    if (result != 0) code = FromErrno(errno, kPathNotFound);
+    if (RenameAsNew(file.temp_path, file.target.path) != 0) code = FromErrno(errno, kPathNotFound);
   } else if (code == kNoError && rename(file.temp_path.c_str(), file.target.path.c_str()) != 0) {
     code = FromErrno(errno, kPathNotFound);
   }
@@ -268,6 +260,47 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   }
   indexes_.AddName(file.target.dir, file.target.name);
   return kNoError;
+}
+
+int16_t HostPlatform::NameUnnamed(HostHandle handle, const Resolved& target, bool sync) {
+  const std::string descriptor = linked_through_ + "/" + std::to_string(handle);
+  // Like a rename as new, a link never takes the place of a file.
+  if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return kNoError;
+  }
+  if (errno == EEXIST) return FromErrno(errno, kPathNotFound);
+  // A host whose /proc links nothing: the bytes go to a temporary name, as
+  // a replacement's do, and every later new file takes one from the start.
+  linked_through_.clear();
+  std::string temp = JoinPath(target.dir, std::string(kReplacementPrefix) + "XXXXXX");
+  int out = mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) return FromErrno(errno, kPathNotFound);
+  int16_t code = kNoError;
+  struct stat status;
+  if (fstat(handle, &status) != 0 || fchmod(out, status.st_mode & 07777) != 0) {
+    code = FromErrno(errno, kAccessDenied);
+  }
+  std::vector<uint8_t> piece(1 << 16);
+  for (off_t at = 0; code == kNoError;) {
+    const ssize_t got = pread(handle, piece.data(), piece.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) code = FromErrno(errno, kReadPastEnd);
+      break;
+    }
+    for (ssize_t done = 0; code == kNoError && done < got;) {
+      const ssize_t put = pwrite(out, piece.data() + done, got - done, at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) code = FromErrno(errno, kDiskWriteError);
+      if (put > 0) done += put;
+    }
+    at += got;
+  }
+  if (code == kNoError && sync && fdatasync(out) != 0) code = FromErrno(errno, kDiskWriteError);
+  if (close(out) != 0 && errno != EINTR && code == kNoError) code = FromErrno(errno, kDiskWriteError);
+  if (code == kNoError && RenameAsNew(temp, target.path) != 0) code = FromErrno(errno, kPathNotFound);
+  if (code != kNoError) unlink(temp.c_str());
+  return code;
 }
 
 void HostPlatform::Abandon(HostHandle handle) {

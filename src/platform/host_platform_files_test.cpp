@@ -228,6 +228,33 @@ TEST_F(HostPlatformTest, ANewFileHasNoNameUntilClosed) {
   }
 }
 
+// Where the host will not link a descriptor to a name (a /proc of another
+// kind), the new file's bytes take a temporary name and are renamed, and so
+// do the next new files from the start.
+TEST_F(HostPlatformTest, ANewFileTheHostWillNotLinkIsCopiedToItsName) {
+  const mode_t mask = umask(027);
+  auto platform = Make();
+  umask(mask);
+  platform->LinkNewFilesThrough(Host("other"));  // holds no descriptors
+  for (const char* name : {"7.MSG", "8.MSG"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WriteFile(*platform, std::string("C:\\SUB\\") + name, "notice"), kNoError);
+    EXPECT_EQ(Contents(std::string("bbs/sub/") + name), "notice");
+    EXPECT_EQ(Mode(std::string("bbs/sub/") + name), 0640u);
+  }
+  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG"})) << "no temporary left";
+  // Nor does the copy take the place of a file made meanwhile.
+  auto again = Make();
+  again->LinkNewFilesThrough(Host("other"));
+  HostHandle handle;
+  ASSERT_EQ(again->Open("C:\\SUB\\9.MSG", OpenMode::kReplace, &handle), kNoError);
+  ASSERT_EQ(again->WriteAt(handle, 0, Bytes("ours")), kNoError);
+  Put("bbs/sub/9.MSG", "the tosser's");
+  EXPECT_EQ(again->Close(handle), kAccessDenied);
+  EXPECT_EQ(Contents("bbs/sub/9.MSG"), "the tosser's");
+  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG", "9.MSG"}));
+}
+
 TEST_F(HostPlatformTest, OneRunAtATimeHoldsTheDirectory) {
   auto first = Make();
   auto second = Make();
