@@ -70,27 +70,27 @@ WordBits MarkBytes(const uint8_t* p, size_t n, const uint8_t* begin, const uint8
 #if defined(__x86_64__)
 // Reads one byte past each word of 64, which the caller guarantees is there.
 // What the loop compares with is held in registers before it: its stores
-// could otherwise change the pairs, for all the compiler knows.
+// could otherwise change the pairs, for all the compiler knows. The pairs'
+// count is a constant, as in MarkAvx512 below, for the same reason.
+template <size_t kCount>
 __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
                                               const Folded& folded, uint64_t* breaks,
                                               uint64_t* pairs, uint64_t* marks) {
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
   const __m256i end_mark = _mm256_set1_epi8(static_cast<char>(kEndMark));
-  const size_t count = folded.count;
-  __m256i fold_first[LineBreakMap::kMaxPairs], first[LineBreakMap::kMaxPairs];
-  __m256i fold_second[LineBreakMap::kMaxPairs], second[LineBreakMap::kMaxPairs];
-  __m256i fold_before[LineBreakMap::kMaxPairs], before[LineBreakMap::kMaxPairs];
-  bool with_before[LineBreakMap::kMaxPairs];
-  for (size_t k = 0; k < count; ++k) {
+  __m256i fold_first[kCount + 1], first[kCount + 1];
+  __m256i fold_second[kCount + 1], second[kCount + 1];
+  __m256i fold_before[kCount + 1], before[kCount + 1];
+  for (size_t k = 0; k < kCount; ++k) {
     const FoldedPair& f = folded.pairs[k];
     fold_first[k] = _mm256_set1_epi8(static_cast<char>(f.fold_first));
     first[k] = _mm256_set1_epi8(static_cast<char>(f.first));
     fold_second[k] = _mm256_set1_epi8(static_cast<char>(f.fold_second));
     second[k] = _mm256_set1_epi8(static_cast<char>(f.second));
-    fold_before[k] = _mm256_set1_epi8(static_cast<char>(f.fold_before));
-    before[k] = _mm256_set1_epi8(static_cast<char>(f.before));
-    with_before[k] = f.before != 0;
+    // No byte before: every byte or'ed with all bits set matches.
+    fold_before[k] = _mm256_set1_epi8(static_cast<char>(f.before == 0 ? 0xFF : f.fold_before));
+    before[k] = _mm256_set1_epi8(static_cast<char>(f.before == 0 ? 0xFF : f.before));
   }
   uint64_t seen_marks = 0;
   for (size_t w = 0; w < words; ++w, p += 64) {
@@ -108,15 +108,15 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bo
         seen_marks |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(mark))};
       }
       __m256i hit_pairs = _mm256_setzero_si256();
-      for (size_t k = 0; k < count; ++k) {
-        const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, fold_first[k]), first[k]);
-        __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
-        if (with_before[k]) {
-          const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
-          b = _mm256_and_si256(b,
-                               _mm256_cmpeq_epi8(_mm256_or_si256(prev, fold_before[k]), before[k]));
+      if constexpr (kCount > 0) {
+        const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+#pragma GCC unroll 4
+        for (size_t k = 0; k < kCount; ++k) {
+          const __m256i a = _mm256_cmpeq_epi8(_mm256_or_si256(x, fold_first[k]), first[k]);
+          const __m256i b = _mm256_cmpeq_epi8(_mm256_or_si256(next, fold_second[k]), second[k]);
+          const __m256i c = _mm256_cmpeq_epi8(_mm256_or_si256(prev, fold_before[k]), before[k]);
+          hit_pairs = _mm256_or_si256(hit_pairs, _mm256_and_si256(_mm256_and_si256(a, b), c));
         }
-        hit_pairs = _mm256_or_si256(hit_pairs, _mm256_and_si256(a, b));
       }
       bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hits))} << (32 * half);
       found |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hit_pairs))} << (32 * half);
@@ -125,6 +125,18 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bo
     pairs[w] = found;
   }
   *marks |= seen_marks;
+}
+
+__attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
+                                              const Folded& folded, uint64_t* breaks,
+                                              uint64_t* pairs, uint64_t* marks) {
+  static_assert(LineBreakMap::kMaxPairs == 3);
+  switch (folded.count) {
+    case 0: return MarkAvx2<0>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    case 1: return MarkAvx2<1>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    case 2: return MarkAvx2<2>(p, words, with_end_mark, folded, breaks, pairs, marks);
+    default: return MarkAvx2<3>(p, words, with_end_mark, folded, breaks, pairs, marks);
+  }
 }
 
 void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& folded,
