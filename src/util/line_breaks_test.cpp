@@ -131,6 +131,35 @@ TEST(LineBreakMap, APairStartingAWordLooksBackIntoTheWordBefore) {
   });
 }
 
+// The vector steps are made for each count of pairs: every count, up to the
+// log analysis's three, gives on every path the map that byte by byte gives.
+TEST(LineBreakMap, EveryCountOfPairsGivesTheSameMapOnEveryPath) {
+  constexpr BytePair kLogPairs[] = {{'-', 'L', 'N'}, {'U', 'P'}, {'E', '!'}};
+  // Every pair, half pairs, case twins and line ends, in an order that moves
+  // them across the 64-byte words.
+  std::string text;
+  const char* pieces[] = {"on-line", "N-L", "f-l", "Up", "uP", "u", "p", "NAME!", "e!", "E",
+                          "!",       "\r\n", "\r", "\n", "-",  "n-",  "x", "ON-LINE", "\x1a"};
+  for (int i = 0; text.size() < 3000; ++i) text += pieces[(i * 7 + i / 19) % 19];
+  auto maps_of = [&](size_t count) {
+    LineBreakMap map;
+    map.Mark(Bytes(text), text.size(), true, std::span<const BytePair>(kLogPairs, count));
+    std::vector<size_t> at;
+    for (size_t i = map.Next(0); i < text.size(); i = map.Next(i + 1)) at.push_back(i);
+    at.push_back(text.size());
+    for (size_t i = map.NextPair(0); i < text.size(); i = map.NextPair(i + 1)) at.push_back(i);
+    at.push_back(map.end_mark());
+    return at;
+  };
+  for (size_t count = 0; count <= 3; ++count) {
+    SCOPED_TRACE(count);
+    LineBreakMap::UsePath(LineBreakMap::Path::kBytes);
+    const std::vector<size_t> want = maps_of(count);
+    EXPECT_GT(want.size(), 200u);
+    OnEveryPath([&] { EXPECT_EQ(maps_of(count), want); });
+  }
+}
+
 TEST(LineBreakMap, FindsTheBreakBeforeAPlace) {
   std::string text(300, 'x');
   for (size_t at : {0, 63, 64, 200}) text[at] = '\n';
