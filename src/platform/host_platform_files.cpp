@@ -268,7 +268,12 @@ int16_t HostPlatform::NameUnnamed(HostHandle handle, const Resolved& target, boo
   if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return kNoError;
   }
-  if (errno == EEXIST) return FromErrno(errno, kPathNotFound);
+  // A name taken meanwhile, a full or read-only folder: that is the failure.
+  const int error = errno;
+  if (error != ENOENT && error != EXDEV && error != EPERM && error != EOPNOTSUPP &&
+      error != ENOSYS && error != EINVAL) {
+    return FromErrno(error, kPathNotFound);
+  }
   // A host whose /proc links nothing: the bytes go to a temporary name, as
   // a replacement's do, and every later new file takes one from the start.
   linked_through_.clear();
