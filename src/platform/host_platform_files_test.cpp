@@ -186,15 +186,27 @@ TEST_F(HostPlatformTest, ReplaceOfANewFileUsesTheUmask) {
   EXPECT_EQ(entries[0].name, "NEW.DAT");
 }
 
+// However the new file gets its name: linked from its descriptor, copied
+// where the host will not link it, or renamed from a temporary name.
 TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
-  auto platform = Make();
-  HostHandle handle;
-  ASSERT_EQ(platform->Open("C:\\SUB\\5.MSG", OpenMode::kReplace, &handle), kNoError);
-  ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("ours")), kNoError);
-  Put("bbs/sub/5.MSG", "the tosser's");
-  EXPECT_EQ(platform->Close(handle), kAccessDenied);
-  EXPECT_EQ(Contents("bbs/sub/5.MSG"), "the tosser's");
-  EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
+  struct Way {
+    const char* name;
+    std::string links_through;
+  };
+  for (const Way& way : {Way{"linked", "/proc/self/fd"}, Way{"copied", Host("other")},
+                         Way{"renamed", ""}}) {
+    SCOPED_TRACE(way.name);
+    auto platform = Make();
+    platform->LinkNewFilesThrough(way.links_through);
+    HostHandle handle;
+    ASSERT_EQ(platform->Open("C:\\SUB\\5.MSG", OpenMode::kReplace, &handle), kNoError);
+    ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("ours")), kNoError);
+    Put("bbs/sub/5.MSG", "the tosser's");
+    EXPECT_EQ(platform->Close(handle), kAccessDenied);
+    EXPECT_EQ(Contents("bbs/sub/5.MSG"), "the tosser's");
+    EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
+    ASSERT_EQ(unlink(Host("bbs/sub/5.MSG").c_str()), 0);
+  }
 }
 
 // A folder with thousands of new netmails pays for every name made and
@@ -243,16 +255,6 @@ TEST_F(HostPlatformTest, ANewFileTheHostWillNotLinkIsCopiedToItsName) {
     EXPECT_EQ(Mode(std::string("bbs/sub/") + name), 0640u);
   }
   EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG"})) << "no temporary left";
-  // Nor does the copy take the place of a file made meanwhile.
-  auto again = Make();
-  again->LinkNewFilesThrough(Host("other"));
-  HostHandle handle;
-  ASSERT_EQ(again->Open("C:\\SUB\\9.MSG", OpenMode::kReplace, &handle), kNoError);
-  ASSERT_EQ(again->WriteAt(handle, 0, Bytes("ours")), kNoError);
-  Put("bbs/sub/9.MSG", "the tosser's");
-  EXPECT_EQ(again->Close(handle), kAccessDenied);
-  EXPECT_EQ(Contents("bbs/sub/9.MSG"), "the tosser's");
-  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG", "9.MSG"}));
 }
 
 TEST_F(HostPlatformTest, OneRunAtATimeHoldsTheDirectory) {
