@@ -93,10 +93,12 @@ class HostPlatform : public Platform {
 
   struct OpenFile {
     OpenMode mode = OpenMode::kRead;
-    std::string temp_path;      // kReplace: the file being written, unless unnamed
-    bool unnamed = false;       // kReplace of a new file: nameless until Close links it
+    std::string temp_path;      // kReplace: the file being written; "" when it has no name
     Resolved target;            // kReplace: what it replaces on Close
     uint64_t written_back = 0;  // kReplace: bytes before this are on their way to the disk
+
+    // A new file written without a name, which Close links to its own.
+    bool unnamed() const { return mode == OpenMode::kReplace && temp_path.empty(); }
   };
 
   // Writes all of text to the console's descriptor, as far as it takes it.
@@ -111,6 +113,8 @@ class HostPlatform : public Platform {
   // Gives a new file written without a name its own (at Close).
   int16_t NameUnnamed(HostHandle handle, const Resolved& target, bool sync);
   int16_t CopyAcross(const std::string& from, const std::string& to);
+  // Copies every byte of in, from its start, to the end of out.
+  static int16_t CopyBytes(int in, int out);
   OpenFile* FindOpen(HostHandle handle);
   // The DOS code for a failed call's errno; not_found for ENOENT.
   static int16_t FromErrno(int error, int16_t not_found);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/host_platform.h"
@@ -65,7 +64,7 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
     close(fd);
     return code;
   }
-  open_files_[fd] = OpenFile{mode, {}, false, {}};
+  open_files_[fd] = OpenFile{mode, {}, {}};
   *handle = fd;
   return kNoError;
 }
@@ -93,7 +92,7 @@ int16_t HostPlatform::OpenScratch(const Resolved& target, HostHandle* handle) {
   int fd = open(target.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode_);
   if (fd < 0) return FromErrno(errno, kPathNotFound);
   if (!target.exists) indexes_.AddName(target.dir, target.name);
-  open_files_[fd] = OpenFile{OpenMode::kScratch, {}, false, target};
+  open_files_[fd] = OpenFile{OpenMode::kScratch, {}, target};
   *handle = fd;
   return kNoError;
 }
@@ -116,7 +115,7 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
     // Its mode exactly, as a temporary's fchmod gives it, whatever the umask.
     int fd = open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0 && fchmod(fd, mode) == 0) {
-      open_files_[fd] = OpenFile{OpenMode::kReplace, {}, true, target};
+      open_files_[fd] = OpenFile{OpenMode::kReplace, {}, target};
       *handle = fd;
       return kNoError;
     }
@@ -138,7 +137,7 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
       // Only root may give a file away; the contents matter more.
     }
   }
-  open_files_[fd] = OpenFile{OpenMode::kReplace, std::move(temp), false, target};
+  open_files_[fd] = OpenFile{OpenMode::kReplace, std::move(temp), target};
   *handle = fd;
   return kNoError;
 }
@@ -237,7 +236,7 @@ int16_t HostPlatform::CloseReplacing(HostHandle handle, bool sync) {
   // On disk before the rename, so that a crash leaves the old file or the
   // new one, never a part of either.
   if (replace && sync && fdatasync(handle) != 0) code = FromErrno(errno, kDiskWriteError);
-  if (file.unnamed) {
+  if (file.unnamed()) {
     if (code == kNoError) code = NameUnnamed(handle, file.target, sync);
     if (close(handle) != 0 && errno != EINTR && code == kNoError) {
       code = FromErrno(errno, kDiskWriteError);
@@ -285,22 +284,7 @@ int16_t HostPlatform::NameUnnamed(HostHandle handle, const Resolved& target, boo
   if (fstat(handle, &status) != 0 || fchmod(out, status.st_mode & 07777) != 0) {
     code = FromErrno(errno, kAccessDenied);
   }
-  std::vector<uint8_t> piece(1 << 16);
-  for (off_t at = 0; code == kNoError;) {
-    const ssize_t got = pread(handle, piece.data(), piece.size(), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) code = FromErrno(errno, kReadPastEnd);
-      break;
-    }
-    for (ssize_t done = 0; code == kNoError && done < got;) {
-      const ssize_t put = pwrite(out, piece.data() + done, got - done, at + done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) code = FromErrno(errno, kDiskWriteError);
-      if (put > 0) done += put;
-    }
-    at += got;
-  }
+  if (code == kNoError) code = CopyBytes(handle, out);
   if (code == kNoError && sync && fdatasync(out) != 0) code = FromErrno(errno, kDiskWriteError);
   if (close(out) != 0 && errno != EINTR && code == kNoError) code = FromErrno(errno, kDiskWriteError);
   if (code == kNoError && RenameAsNew(temp, target.path) != 0) code = FromErrno(errno, kPathNotFound);
@@ -314,7 +298,7 @@ void HostPlatform::Abandon(HostHandle handle) {
   const OpenFile file = std::move(entry->second);
   open_files_.erase(entry);
   close(handle);
-  if (file.mode == OpenMode::kReplace && !file.unnamed) unlink(file.temp_path.c_str());
+  if (file.mode == OpenMode::kReplace && !file.unnamed()) unlink(file.temp_path.c_str());
 }
 
 int16_t HostPlatform::Erase(std::string_view path) {
@@ -376,6 +360,23 @@ int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_pat
   return kNoError;
 }
 
+int16_t HostPlatform::CopyBytes(int in, int out) {
+  std::string buffer(1 << 16, '\0');
+  for (off_t at = 0;;) {
+    ssize_t got = pread(in, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EIO ? int16_t{kReadPastEnd} : FromErrno(errno, kFileNotFound);
+    if (got == 0) return kNoError;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t wrote = write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return wrote < 0 ? FromErrno(errno, kDiskWriteError) : int16_t{kDiskWriteError};
+      done += wrote;
+    }
+    at += got;
+  }
+}
+
 int16_t HostPlatform::CopyAcross(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return FromErrno(errno, kFileNotFound);
@@ -391,22 +392,7 @@ int16_t HostPlatform::CopyAcross(const std::string& from, const std::string& to)
     close(in);
     return code;
   }
-  int16_t code = kNoError;
-  std::string buffer(1 << 16, '\0');
-  while (code == kNoError) {
-    ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) code = errno == EIO ? int16_t{kReadPastEnd} : FromErrno(errno, kFileNotFound);
-    if (got <= 0) break;
-    for (ssize_t done = 0; code == kNoError && done < got;) {
-      ssize_t wrote = write(out, buffer.data() + done, static_cast<size_t>(got - done));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0)
-        code = wrote < 0 ? FromErrno(errno, kDiskWriteError) : int16_t{kDiskWriteError};
-      else
-        done += wrote;
-    }
-  }
+  int16_t code = CopyBytes(in, out);
   // A rename keeps the mode and the date, so the copy does too.
   const struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (code == kNoError && (fchmod(out, status.st_mode & 07777) != 0 || futimens(out, times) != 0 ||

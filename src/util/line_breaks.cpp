@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -127,18 +128,6 @@ __attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bo
   *marks |= seen_marks;
 }
 
-__attribute__((target("avx2"))) void MarkAvx2(const uint8_t* p, size_t words, bool with_end_mark,
-                                              const Folded& folded, uint64_t* breaks,
-                                              uint64_t* pairs, uint64_t* marks) {
-  static_assert(LineBreakMap::kMaxPairs == 3);
-  switch (folded.count) {
-    case 0: return MarkAvx2<0>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    case 1: return MarkAvx2<1>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    case 2: return MarkAvx2<2>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    default: return MarkAvx2<3>(p, words, with_end_mark, folded, breaks, pairs, marks);
-  }
-}
-
 void MarkSse2(const uint8_t* p, size_t words, bool with_end_mark, const Folded& folded,
               uint64_t* breaks, uint64_t* pairs, uint64_t* marks) {
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
@@ -236,21 +225,16 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
   *marks |= seen_marks;
 }
 
-__attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t words,
-                                                    bool with_end_mark, const Folded& folded,
-                                                    uint64_t* breaks, uint64_t* pairs,
-                                                    uint64_t* marks) {
-  static_assert(LineBreakMap::kMaxPairs == 3);
-  switch (folded.count) {
-    case 0: return MarkAvx512<0>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    case 1: return MarkAvx512<1>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    case 2: return MarkAvx512<2>(p, words, with_end_mark, folded, breaks, pairs, marks);
-    default: return MarkAvx512<3>(p, words, with_end_mark, folded, breaks, pairs, marks);
-  }
-}
-
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 const bool kHasAvx512 = __builtin_cpu_supports("avx512bw");
+
+// The vector steps for each count of pairs, from none to kMaxPairs.
+using MarkSteps = void (*)(const uint8_t*, size_t, bool, const Folded&, uint64_t*, uint64_t*,
+                           uint64_t*);
+constexpr MarkSteps kAvx2Steps[] = {MarkAvx2<0>, MarkAvx2<1>, MarkAvx2<2>, MarkAvx2<3>};
+constexpr MarkSteps kAvx512Steps[] = {MarkAvx512<0>, MarkAvx512<1>, MarkAvx512<2>, MarkAvx512<3>};
+static_assert(std::size(kAvx2Steps) == LineBreakMap::kMaxPairs + 1 &&
+              std::size(kAvx512Steps) == LineBreakMap::kMaxPairs + 1);
 #endif
 
 LineBreakMap::Path chosen_path = LineBreakMap::Path::kFastest;
@@ -282,9 +266,11 @@ void LineBreakMap::Mark(const uint8_t* bytes, size_t size, bool with_end_mark,
   if (vector_words == 0 || path == Path::kBytes) {
     done = 0;
   } else if (kHasAvx512 && path == Path::kFastest) {
-    MarkAvx512(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+    kAvx512Steps[folded.count](from, vector_words, with_end_mark, folded, to_breaks, to_pairs,
+                               &marks);
   } else if (kHasAvx2 && (path == Path::kFastest || path == Path::kAvx2)) {
-    MarkAvx2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
+    kAvx2Steps[folded.count](from, vector_words, with_end_mark, folded, to_breaks, to_pairs,
+                             &marks);
   } else {
     MarkSse2(from, vector_words, with_end_mark, folded, to_breaks, to_pairs, &marks);
   }
