@@ -88,38 +88,33 @@ bool StartsWithUpload(std::string_view raw) {
   return true;
 }
 
-// Where the prepared event's text behind its first two words starts, as a
-// place in the raw event: a word runs to its blank, and a run of blanks is one.
-size_t RawRestStart(std::string_view raw) {
-  // Words are short: a plain loop beats a library search per word.
-  const char* p = raw.data();
-  const char* end = p + raw.size();
-  for (int word = 0; word < 2; ++word) {
-    while (p != end && *p != ' ') ++p;
-    while (p != end && *p == ' ') ++p;
-  }
-  return static_cast<size_t>(p - raw.data());
+// Whether the prepared event's text behind its first two words starts at
+// place at of the raw event (a non-blank there): a word runs to its blank,
+// and a run of blanks is one, so that text starts after the second word
+// start, or after the first when the event starts with a blank. Counted
+// without a branch per byte: the lengths of names vary from line to line.
+bool RestStartsAt(std::string_view raw, size_t at) {
+  if (at == 0 || at >= raw.size() || raw[at - 1] != ' ') return false;
+  size_t word_starts = raw[0] != ' ';
+  for (size_t i = 1; i < at; ++i) word_starts += (raw[i] != ' ') & (raw[i - 1] == ' ');
+  return word_starts == (raw[0] == ' ' ? 1u : 2u);
 }
 
-// Whether the raw text starts with ON-LINE in any case.
-bool StartsWithOnLine(std::string_view raw) {
-  if (raw.size() < kOnLine.size()) return false;
-  for (size_t i = 0; i < kOnLine.size(); ++i) {
-    if (!IsAsciiLetterPair(raw[i], kOnLine[i])) return false;
-  }
-  return true;
-}
-
-// Whether some word of the line's event may read ON-LINE: a dash with ON
-// before it that starts a word, and LINE after it, in any case.
-bool MayHoldOnLine(std::string_view text) {
-  for (size_t dash = text.find('-', kLogEventColumn + 2); dash != std::string_view::npos;
-       dash = text.find('-', dash + 1)) {
+// Whether the line's event is a log-on: its third word, as prepared, starts
+// with ON-LINE in any case; *rest becomes where that word starts in the raw
+// event. Every dash of such a word starts one of the pairs, so the dashes
+// before the line's first pair (from) are passed over.
+bool IsLogOn(std::string_view line, size_t from, size_t* rest) {
+  const std::string_view raw = RawEvent(line);
+  for (size_t dash = line.find('-', std::max(from, kLogEventColumn + 2));
+       dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
     const size_t on = dash - 2;
-    if (dash + 5 > text.size() || (on > kLogEventColumn && text[on - 1] != ' ')) continue;
-    if (IsAsciiLetterPair(text[dash - 2], 'O') && IsAsciiLetterPair(text[dash - 1], 'N') &&
-        IsAsciiLetterPair(text[dash + 1], 'L') && IsAsciiLetterPair(text[dash + 2], 'I') &&
-        IsAsciiLetterPair(text[dash + 3], 'N') && IsAsciiLetterPair(text[dash + 4], 'E')) {
+    if (dash + 5 > line.size() || line[on - 1] != ' ') continue;
+    if (IsAsciiLetterPair(line[dash - 2], 'O') && IsAsciiLetterPair(line[dash - 1], 'N') &&
+        IsAsciiLetterPair(line[dash + 1], 'L') && IsAsciiLetterPair(line[dash + 2], 'I') &&
+        IsAsciiLetterPair(line[dash + 3], 'N') && IsAsciiLetterPair(line[dash + 4], 'E') &&
+        RestStartsAt(raw, on - kLogEventColumn)) {
+      *rest = on - kLogEventColumn;
       return true;
     }
   }
@@ -146,22 +141,21 @@ class NewPartScanner {
 
   // A line of the new part. A line that holds none of kScanPairs changes
   // nothing here unless a log-on waits (waiting()): it need not be handed
-  // in, and when it is, holds_pair false spares looking at it for more.
-  void Line(std::string_view line, bool holds_pair = true) {
+  // in, and when it is, holds_pair false spares looking at it for more;
+  // first_pair is where its first pair starts, when known.
+  void Line(std::string_view line, bool holds_pair = true, size_t first_pair = 0) {
     std::string_view raw = RawEvent(line);
     if (pending_count_ > 0) Follow(raw);
     if (!holds_pair) return;
-    // A log-on: its third word, as prepared, starts with ON-LINE.
-    // Most lines hold no word that looks like ON-LINE: only those that do are
-    // taken apart.
-    const size_t rest = MayHoldOnLine(line) ? RawRestStart(raw) : raw.size();
-    if (rest < raw.size() && StartsWithOnLine(raw.substr(rest))) {
+    size_t rest = 0;
+    if (IsLogOn(line, first_pair, &rest)) {
       // The caller is current from his log-on on, for the uploads that follow;
-      // his name is prepared only where it is used.
-      current_raw_.assign(raw.substr(0, rest));
+      // his name is prepared only where it is used, and copied out of the
+      // line only when the line's block is left (Detach).
+      current_.Hold(raw.substr(0, rest));
       current_ready_ = false;
       PendingLogOn& logon = pending_[pending_count_++];
-      logon.raw_caller.assign(current_raw_);
+      logon.raw_caller.Hold(current_.text());
       logon.seen = 0;
       logon.not_in_user_file = logon.reentering = false;
       return;
@@ -192,9 +186,33 @@ class NewPartScanner {
   }
   void PassLine() { Follow({}); }
 
+  // The lines handed in so far are about to be overwritten: the names still
+  // needed are copied out of them.
+  void Detach() {
+    if (!current_ready_) current_.Keep();
+    for (size_t i = 0; i < pending_count_; ++i) pending_[i].raw_caller.Keep();
+  }
+
  private:
+  // Text held where it lies in a line, until Keep copies it.
+  class HeldText {
+   public:
+    void Hold(std::string_view text) { view_ = text, kept_ = false; }
+    void Keep() {
+      if (kept_) return;
+      copy_.assign(view_);
+      kept_ = true;
+    }
+    std::string_view text() const { return kept_ ? std::string_view(copy_) : view_; }
+
+   private:
+    std::string_view view_;
+    std::string copy_;
+    bool kept_ = false;
+  };
+
   struct PendingLogOn {
-    std::string raw_caller;
+    HeldText raw_caller;
     int seen = 0;
     bool not_in_user_file = false, reentering = false;
   };
@@ -225,20 +243,20 @@ class NewPartScanner {
     if (logon.not_in_user_file && logon.reentering) return;
     if (logon.not_in_user_file) {
       findings_->NewCallers.emplace_back();
-      PrepareInto(logon.raw_caller, kMaxCallerName, &findings_->NewCallers.back());
+      PrepareInto(logon.raw_caller.text(), kMaxCallerName, &findings_->NewCallers.back());
     }
     ++findings_->CallCount;
   }
 
   void MakeCurrentCaller() {
     if (current_ready_) return;
-    PrepareInto(current_raw_, kMaxCallerName, &findings_->CurrentCaller);
+    PrepareInto(current_.text(), kMaxCallerName, &findings_->CurrentCaller);
     current_ready_ = true;
   }
 
   LogFindings* findings_;
-  std::string current_raw_;    // the latest log-on's first two words, as in the log
-  bool current_ready_ = true;  // CurrentCaller is made from current_raw_
+  HeldText current_;           // the latest log-on's first two words, as in the log
+  bool current_ready_ = true;  // CurrentCaller is made from current_
   // The log-ons whose two following lines are not read yet, oldest first.
   std::array<PendingLogOn, 2> pending_;
   size_t pending_count_ = 0;
@@ -319,7 +337,7 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
         stop = block.map->Next(at);
         const bool holds_pair = pair < stop;
         if (holds_pair || !scanner.passes()) {
-          scanner.Line(block.LineAt(at, &stop), holds_pair);
+          scanner.Line(block.LineAt(at, &stop), holds_pair, holds_pair ? pair - at : 0);
         } else {
           scanner.PassLine();
         }
@@ -330,7 +348,7 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       if (pair >= block.end) break;
       const size_t before = block.map->Previous(pair);
       if (before != LineBreakMap::kNone && before + 1 > at) at = before + 1;
-      scanner.Line(block.LineAt(at, &stop));
+      scanner.Line(block.LineAt(at, &stop), true, pair - at);
       at = stop + 1;
     }
     // The block's last dated line of the new part, looked for from its end.
@@ -342,6 +360,7 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       if (TakeDated(block.LineAt(start, &line_stop), dated_stamp) || start == first_new) break;
       stop = before;
     }
+    scanner.Detach();
   };
   auto on_line = [&](std::string_view line) {
     if (skipping && skipper.Passes(line)) return;
@@ -349,6 +368,7 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
     skipping = false;
     scanner.Line(line);
     TakeDated(line, dated_stamp);
+    scanner.Detach();
   };
   lines.ForEach(on_block, on_line);
   scanner.Finish();

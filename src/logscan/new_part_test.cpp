@@ -85,6 +85,11 @@ std::string MixedLog(uint32_t seed, size_t bytes) {
       "Time left 42 minutes, see-line 4",
       "Oops! Time gone!",
       "on-line on-line",
+      " Zorro on-line at 2400 baud",
+      "Al on-line on-line",
+      "Al Con-line on-line",
+      "Mary   Ann   On-Line",
+      "-on-line x on-line",
       "",
   };
   const char* months[] = {"Jan", "Jun", "Dec", "Oct"};
@@ -162,7 +167,9 @@ TEST(ReadNewPart, AnEndMarkEndsTheTextWhereverItLies) {
 
 TEST(ReadNewPart, LinesAtTheEdgesOfTheReadBlocks) {
   // A log-on as the last whole line of a block, its follower across the
-  // edge; a log-on split by the edge; CR LF split by the edge.
+  // edge; a log-on split by the edge; CR LF split by the edge. The next
+  // block is whole, so that the log-on's bytes are read over before its
+  // caller is counted new.
   const std::string logon = "04-Dec-89 10:00  Edge Caller on-line\r\n";
   const std::string new_user = "04-Dec-89 10:00  Name not in user file!\r\n";
   const std::string filler = "04-Dec-89 09:59  Read message 1 in area 2\r\n";
@@ -171,7 +178,8 @@ TEST(ReadNewPart, LinesAtTheEdgesOfTheReadBlocks) {
     while (text.size() + filler.size() < LogLines::kBlockSize - logon.size() - shift)
       text += filler;
     text += std::string(LogLines::kBlockSize - logon.size() - shift - text.size(), 'x') + "\r\n";
-    text += logon + new_user + logon + new_user + filler;
+    text += logon + new_user + logon + new_user;
+    while (text.size() < 2 * LogLines::kBlockSize + filler.size()) text += filler;
     ExpectSame(Scanned(text, std::nullopt), Plainly(text, std::nullopt),
                "shift " + std::to_string(shift));
     const Expected got = Scanned(text, StampKey("04-Dec-89 09:59"));
