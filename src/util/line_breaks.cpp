@@ -208,16 +208,25 @@ __attribute__((target("avx512bw"))) void MarkAvx512(const uint8_t* p, size_t wor
       bits |= mark;
       seen_marks |= mark;
     }
-    // The pairs' second bytes are compared in the bytes one further on.
-    const __m512i next = _mm512_loadu_si512(p + 1);
-    const __m512i prev = _mm512_loadu_si512(p - 1);
     __mmask64 found = 0;
+    if constexpr (kCount > 0) {
+      // The pairs' second bytes are compared in the bytes one further on.
+      const __m512i next = _mm512_loadu_si512(p + 1);
+      const __m512i prev = _mm512_loadu_si512(p - 1);
+      // A byte's miss of a pair is zero where its three bytes match, each as
+      // (byte | fold) ^ wanted, or'ed; the least miss is tested once. Compares
+      // into a mask were the loop's bottleneck: with nine of them it took
+      // about 15 % longer.
+      __m512i least_miss = _mm512_set1_epi8(-1);
 #pragma GCC unroll 4
-    for (size_t k = 0; k < kCount; ++k) {
-      __mmask64 hit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, fold_first[k]), first[k]);
-      hit = _mm512_mask_cmpeq_epi8_mask(hit, _mm512_or_si512(next, fold_second[k]), second[k]);
-      hit = _mm512_mask_cmpeq_epi8_mask(hit, _mm512_or_si512(prev, fold_before[k]), before[k]);
-      found |= hit;
+      for (size_t k = 0; k < kCount; ++k) {
+        constexpr int kOrThenXor = 0x56, kOrOfThree = 0xFE;  // ternary logic tables
+        const __m512i a = _mm512_ternarylogic_epi32(x, fold_first[k], first[k], kOrThenXor);
+        const __m512i b = _mm512_ternarylogic_epi32(next, fold_second[k], second[k], kOrThenXor);
+        const __m512i c = _mm512_ternarylogic_epi32(prev, fold_before[k], before[k], kOrThenXor);
+        least_miss = _mm512_min_epu8(least_miss, _mm512_ternarylogic_epi32(a, b, c, kOrOfThree));
+      }
+      found = _mm512_testn_epi8_mask(least_miss, least_miss);
     }
     breaks[w] = bits;
     pairs[w] = found;
