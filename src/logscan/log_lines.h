@@ -34,6 +34,13 @@ struct LogBlock {
     return std::string_view(reinterpret_cast<const char*>(data + start),
                             std::min(text_end - start, kMaxTextLine));
   }
+  // The same, but for a CR before an LF at its end, which is not looked for:
+  // a reader that a CR at the end cannot mislead need not wait for the byte.
+  std::string_view LineThrough(size_t start, size_t* stop) const {
+    *stop = map->Next(start);
+    return std::string_view(reinterpret_cast<const char*>(data + start),
+                            std::min(*stop - start, kMaxTextLine));
+  }
 };
 
 class LogLines {

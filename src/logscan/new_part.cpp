@@ -147,23 +147,32 @@ class NewPartScanner {
     std::string_view raw = RawEvent(line);
     if (pending_count_ > 0) Follow(raw);
     if (!holds_pair) return;
+    if (!TakeLogOn(line, first_pair)) TakeUpload(raw);
+  }
+
+  // Whether the line, whose lines before are handed in, is a log-on, which
+  // is then taken. The CR of a CR LF at its end may be in the line: the word
+  // ON-LINE cannot end in it.
+  bool TakeLogOn(std::string_view line, size_t first_pair) {
     size_t rest = 0;
-    if (IsLogOn(line, first_pair, &rest)) {
-      // The caller is current from his log-on on, for the uploads that follow;
-      // his name is prepared only where it is used, and copied out of the
-      // line only when the line's block is left (Detach).
-      current_.Hold(raw.substr(0, rest));
-      current_ready_ = false;
-      PendingLogOn& logon = pending_[pending_count_++];
-      logon.raw_caller.Hold(current_.text());
-      logon.seen = 0;
-      logon.not_in_user_file = logon.reentering = false;
-      return;
-    }
-    if (StartsWithUpload(raw)) {
-      MakeCurrentCaller();
-      ExamineEvent(PrepareEvent(raw), "", "", findings_);
-    }
+    if (!IsLogOn(line, first_pair, &rest)) return false;
+    // The caller is current from his log-on on, for the uploads that follow;
+    // his name is prepared only where it is used, and copied out of the
+    // line only when the line's block is left (Detach).
+    current_.Hold(RawEvent(line).substr(0, rest));
+    current_ready_ = false;
+    PendingLogOn& logon = pending_[pending_count_++];
+    logon.raw_caller.Hold(current_.text());
+    logon.seen = 0;
+    logon.not_in_user_file = logon.reentering = false;
+    return true;
+  }
+
+  // The raw event of a line that holds a pair and is no log-on.
+  void TakeUpload(std::string_view raw) {
+    if (!StartsWithUpload(raw)) return;
+    MakeCurrentCaller();
+    ExamineEvent(PrepareEvent(raw), "", "", findings_);
   }
 
   // Past the end the following lines are empty.
@@ -348,7 +357,11 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
       if (pair >= block.end) break;
       const size_t before = block.map->Previous(pair);
       if (before != LineBreakMap::kNone && before + 1 > at) at = before + 1;
-      scanner.Line(block.LineAt(at, &stop), true, pair - at);
+      // A log-on is told without its line's exact end, which most lines with
+      // a pair are.
+      if (!scanner.TakeLogOn(block.LineThrough(at, &stop), pair - at)) {
+        scanner.TakeUpload(RawEvent(block.LineAt(at, &stop)));
+      }
       at = stop + 1;
     }
     // The block's last dated line of the new part, looked for from its end.
