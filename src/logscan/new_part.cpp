@@ -106,7 +106,9 @@ bool RestStartsAt(std::string_view raw, size_t at) {
 // before the line's first pair (from) are passed over.
 bool IsLogOn(std::string_view line, size_t from, size_t* rest) {
   const std::string_view raw = RawEvent(line);
-  for (size_t dash = line.find('-', std::max(from, kLogEventColumn + 2));
+  from = std::max(from, kLogEventColumn + 2);
+  // Mostly the first pair is the dash itself.
+  for (size_t dash = from < line.size() && line[from] == '-' ? from : line.find('-', from);
        dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
     const size_t on = dash - 2;
     if (dash + 5 > line.size() || line[on - 1] != ' ') continue;
