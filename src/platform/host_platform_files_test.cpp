@@ -257,6 +257,21 @@ TEST_F(HostPlatformTest, ANewFileTheHostWillNotLinkIsCopiedToItsName) {
   EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG"})) << "no temporary left";
 }
 
+// Only a host that refuses to link at all starts the copying: another failed
+// link (here one through a path that is no folder; a full or read-only
+// folder fails the same way) is the new file's failure and leaves nothing,
+// and the next new file is still linked, not copied.
+TEST_F(HostPlatformTest, AFailedLinkThatIsNoRefusalIsTheFailure) {
+  Put("other/plain", "not a folder");
+  auto platform = Make();
+  platform->LinkNewFilesThrough(Host("other/plain"));
+  EXPECT_EQ(WriteFile(*platform, "C:\\SUB\\7.MSG", "notice"), kPathNotFound);
+  EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{}) << "no file, no temporary";
+  // Not turned off by the failure: copied, the next file would be made.
+  EXPECT_EQ(WriteFile(*platform, "C:\\SUB\\8.MSG", "notice"), kPathNotFound);
+  EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{});
+}
+
 TEST_F(HostPlatformTest, OneRunAtATimeHoldsTheDirectory) {
   auto first = Make();
   auto second = Make();
