@@ -144,7 +144,7 @@ class NewPartScanner {
   // A line of the new part. A line that holds none of kScanPairs changes
   // nothing here unless a log-on waits (waiting()): it need not be handed
   // in, and when it is, holds_pair false spares looking at it for more;
-  // first_pair is where its first pair starts, when known.
+  // first_pair is where its first pair starts (0 when it is not known).
   void Line(std::string_view line, bool holds_pair = true, size_t first_pair = 0) {
     std::string_view raw = RawEvent(line);
     if (pending_count_ > 0) Follow(raw);
