@@ -96,7 +96,9 @@ bool StartsWithUpload(std::string_view raw) {
 bool RestStartsAt(std::string_view raw, size_t at) {
   if (at == 0 || at >= raw.size() || raw[at - 1] != ' ') return false;
   size_t word_starts = raw[0] != ' ';
-  for (size_t i = 1; i < at; ++i) word_starts += (raw[i] != ' ') & (raw[i - 1] == ' ');
+  for (size_t i = 1; i < at; ++i) {
+    word_starts += static_cast<size_t>(raw[i] != ' ') & static_cast<size_t>(raw[i - 1] == ' ');
+  }
   return word_starts == (raw[0] == ' ' ? 1u : 2u);
 }
 
