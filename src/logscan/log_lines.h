@@ -34,8 +34,9 @@ struct LogBlock {
     return std::string_view(reinterpret_cast<const char*>(data + start),
                             std::min(text_end - start, kMaxTextLine));
   }
-  // The same, but for a CR before an LF at its end, which is not looked for:
-  // a reader that a CR at the end cannot mislead need not wait for the byte.
+  // The same line, but one that ends in CR LF keeps its CR: the bytes are not
+  // looked at, so a reader that a CR at the end cannot mislead need not wait
+  // for them.
   std::string_view LineThrough(size_t start, size_t* stop) const {
     *stop = map->Next(start);
     return std::string_view(reinterpret_cast<const char*>(data + start),
