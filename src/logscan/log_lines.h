@@ -31,16 +31,21 @@ struct LogBlock {
     *stop = map->Next(start);
     const size_t text_end =
         data[*stop] == '\n' && *stop > start && data[*stop - 1] == '\r' ? *stop - 1 : *stop;
-    return std::string_view(reinterpret_cast<const char*>(data + start),
-                            std::min(text_end - start, kMaxTextLine));
+    return Text(start, text_end);
   }
   // The same line, but one that ends in CR LF keeps its CR: the bytes are not
   // looked at, so a reader that a CR at the end cannot mislead need not wait
   // for them.
   std::string_view LineThrough(size_t start, size_t* stop) const {
     *stop = map->Next(start);
+    return Text(start, *stop);
+  }
+
+ private:
+  // The bytes from start to end, cut to a line's 255 characters.
+  std::string_view Text(size_t start, size_t end) const {
     return std::string_view(reinterpret_cast<const char*>(data + start),
-                            std::min(*stop - start, kMaxTextLine));
+                            std::min(end - start, kMaxTextLine));
   }
 };
 

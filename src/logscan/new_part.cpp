@@ -60,7 +60,15 @@ std::string_view RawEvent(std::string_view line) {
   return line.size() > kLogEventColumn ? line.substr(kLogEventColumn) : std::string_view();
 }
 
-bool IsAsciiLetterPair(char c, char upper) { return c == upper || c == upper + 32; }
+// Whether text starts with the upper-case ASCII word, its letters in any case.
+bool StartsInAnyCase(std::string_view text, std::string_view upper) {
+  if (text.size() < upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    const char u = upper[i];
+    if (text[i] != u && !(u >= 'A' && u <= 'Z' && text[i] == u + 32)) return false;
+  }
+  return true;
+}
 
 // Whether the prepared text (blank runs single, upper-cased) equals the
 // given upper-case ASCII text, without preparing it. Letters outside ASCII
@@ -79,14 +87,7 @@ bool PreparedEquals(std::string_view raw, std::string_view want) {
 }
 
 // Whether the first word of the raw event starts with UPLOAD in any case.
-bool StartsWithUpload(std::string_view raw) {
-  constexpr std::string_view kUpload = "UPLOAD";
-  if (raw.size() < kUpload.size()) return false;
-  for (size_t i = 0; i < kUpload.size(); ++i) {
-    if (!IsAsciiLetterPair(raw[i], kUpload[i])) return false;
-  }
-  return true;
-}
+bool StartsWithUpload(std::string_view raw) { return StartsInAnyCase(raw, "UPLOAD"); }
 
 // Whether the prepared event's text behind its first two words starts at
 // place at of the raw event (a non-blank there): a word runs to its blank,
@@ -113,10 +114,7 @@ bool IsLogOn(std::string_view line, size_t from, size_t* rest) {
   for (size_t dash = from < line.size() && line[from] == '-' ? from : line.find('-', from);
        dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
     const size_t on = dash - 2;
-    if (dash + 5 > line.size() || line[on - 1] != ' ') continue;
-    if (IsAsciiLetterPair(line[dash - 2], 'O') && IsAsciiLetterPair(line[dash - 1], 'N') &&
-        IsAsciiLetterPair(line[dash + 1], 'L') && IsAsciiLetterPair(line[dash + 2], 'I') &&
-        IsAsciiLetterPair(line[dash + 3], 'N') && IsAsciiLetterPair(line[dash + 4], 'E') &&
+    if (line[on - 1] == ' ' && StartsInAnyCase(line.substr(on), kOnLine) &&
         RestStartsAt(raw, on - kLogEventColumn)) {
       *rest = on - kLogEventColumn;
       return true;
@@ -385,6 +383,8 @@ void ReadNewPart(Dos& dos, RecordFile& log, std::optional<int32_t> past, LogFind
     skipping = false;
     scanner.Line(line);
     TakeDated(line, dated_stamp);
+    // The next block may hold no whole line, and then the next line carried
+    // over is written where this one lies.
     scanner.Detach();
   };
   lines.ForEach(on_block, on_line);

@@ -113,6 +113,8 @@ class HostPlatform : public Platform {
   // Gives a new file written without a name its own (at Close).
   int16_t NameUnnamed(HostHandle handle, const Resolved& target, bool sync);
   int16_t CopyAcross(const std::string& from, const std::string& to);
+  // Opens a new temporary file of the given mode in dir; *path is its name.
+  static int16_t OpenTemporary(const std::string& dir, mode_t mode, std::string* path, int* fd);
   // Copies every byte of in, from its start, to the end of out.
   static int16_t CopyBytes(int in, int out);
   OpenFile* FindOpen(HostHandle handle);

@@ -121,17 +121,10 @@ int16_t HostPlatform::OpenReplace(const Resolved& target, HostHandle* handle) {
     }
     if (fd >= 0) close(fd);
   }
-  // Same directory, so the rename on Close stays on one file system; the dot
-  // keeps a temporary left by a crash out of ordinary searches.
-  std::string temp = JoinPath(target.dir, std::string(kReplacementPrefix) + "XXXXXX");
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno, kPathNotFound);
-  if (fchmod(fd, mode) != 0) {
-    const int16_t code = FromErrno(errno, kAccessDenied);
-    close(fd);
-    unlink(temp.c_str());
-    return code;
-  }
+  // Same directory, so the rename on Close stays on one file system.
+  std::string temp;
+  int fd = -1;
+  if (int16_t code = OpenTemporary(target.dir, mode, &temp, &fd)) return code;
   if (replacing && (old_file.st_uid != geteuid() || old_file.st_gid != getegid())) {
     if (fchown(fd, old_file.st_uid, old_file.st_gid) != 0) {
       // Only root may give a file away; the contents matter more.
@@ -276,15 +269,12 @@ int16_t HostPlatform::NameUnnamed(HostHandle handle, const Resolved& target, boo
   // A host whose /proc links nothing: the bytes go to a temporary name, as
   // a replacement's do, and every later new file takes one from the start.
   linked_through_.clear();
-  std::string temp = JoinPath(target.dir, std::string(kReplacementPrefix) + "XXXXXX");
-  int out = mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) return FromErrno(errno, kPathNotFound);
-  int16_t code = kNoError;
   struct stat status;
-  if (fstat(handle, &status) != 0 || fchmod(out, status.st_mode & 07777) != 0) {
-    code = FromErrno(errno, kAccessDenied);
-  }
-  if (code == kNoError) code = CopyBytes(handle, out);
+  if (fstat(handle, &status) != 0) return FromErrno(errno, kAccessDenied);
+  std::string temp;
+  int out = -1;
+  if (int16_t code = OpenTemporary(target.dir, status.st_mode & 07777, &temp, &out)) return code;
+  int16_t code = CopyBytes(handle, out);
   if (code == kNoError && sync && fdatasync(out) != 0) code = FromErrno(errno, kDiskWriteError);
   if (close(out) != 0 && errno != EINTR && code == kNoError) code = FromErrno(errno, kDiskWriteError);
   if (code == kNoError && RenameAsNew(temp, target.path) != 0) code = FromErrno(errno, kPathNotFound);
@@ -358,6 +348,20 @@ int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_pat
     indexes_.ForgetTree(new_path);
   }
   return kNoError;
+}
+
+int16_t HostPlatform::OpenTemporary(const std::string& dir, mode_t mode, std::string* path,
+                                    int* fd) {
+  // The dot keeps a temporary that a crash leaves out of ordinary searches.
+  *path = JoinPath(dir, std::string(kReplacementPrefix) + "XXXXXX");
+  *fd = mkostemp(path->data(), O_CLOEXEC);
+  if (*fd < 0) return FromErrno(errno, kPathNotFound);
+  if (fchmod(*fd, mode) == 0) return kNoError;
+  const int16_t code = FromErrno(errno, kAccessDenied);
+  close(*fd);
+  unlink(path->c_str());
+  *fd = -1;
+  return code;
 }
 
 int16_t HostPlatform::CopyBytes(int in, int out) {
