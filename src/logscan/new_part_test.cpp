@@ -187,5 +187,21 @@ TEST(ReadNewPart, LinesAtTheEdgesOfTheReadBlocks) {
   }
 }
 
+TEST(ReadNewPart, ALogOnBeforeALineLongerThanABlockKeepsItsCaller) {
+  // The log-on runs over an edge, and the next line over the whole next
+  // block, which so holds no whole line: the caller of the upload after it
+  // is the log-on's, though the bytes it was read from are read over.
+  const std::string logon = "04-Dec-89 10:00  Edge Caller on-line\r\n";
+  std::string text(LogLines::kBlockSize - 10, 'x');
+  text += "\r\n" + logon;
+  text += "04-Dec-89 10:00  " + std::string(LogLines::kBlockSize + 100, 'y') + "\r\n";
+  text += "04-Dec-89 10:01  Uploaded C:\\UP\\EDGE.ZIP\r\n";
+  const Expected got = Scanned(text, std::nullopt);
+  ExpectSame(got, Plainly(text, std::nullopt), "long line");
+  ASSERT_EQ(got.findings.UploadEntries.size(), 1u);
+  EXPECT_NE(got.findings.UploadEntries[0].find("EDGE CALLER"), std::string::npos)
+      << got.findings.UploadEntries[0];
+}
+
 }  // namespace
 }  // namespace quorvane
