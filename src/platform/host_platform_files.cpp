@@ -49,8 +49,11 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
   if (mode == OpenMode::kScratch) return OpenScratch(target, handle);
 
   // Append is read-write too: the text layer looks for a Ctrl-Z at the end
-  // and writes over it, at offsets of its own.
-  int fd = open(target.path.c_str(), (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // and cuts it off. Its writes go to the end wherever it stands, so that a
+  // line another program (binkd) adds meanwhile is not written over.
+  int flags = mode == OpenMode::kRead ? O_RDONLY : O_RDWR;
+  if (mode == OpenMode::kAppend) flags |= O_APPEND;
+  int fd = open(target.path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno, kFileNotFound);
   struct stat status;
   if (fstat(fd, &status) != 0) {
@@ -166,10 +169,12 @@ int16_t HostPlatform::WriteAt(HostHandle handle, uint64_t offset, std::span<cons
                     static_cast<off_t>(offset - file->written_back), SYNC_FILE_RANGE_WRITE);
     file->written_back = offset;
   }
+  const bool append = file->mode == OpenMode::kAppend;
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n =
-        pwrite(handle, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n = append ? write(handle, data.data() + done, data.size() - done)
+                       : pwrite(handle, data.data() + done, data.size() - done,
+                                static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FromErrno(errno, kDiskWriteError);
     if (n == 0) return kDiskWriteError;

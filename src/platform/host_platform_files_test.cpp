@@ -113,7 +113,7 @@ TEST_F(HostPlatformTest, HandlesReadAndWriteByPosition) {
   Put("bbs/DATA", "abc");
   auto platform = Make();
   HostHandle handle;
-  ASSERT_EQ(platform->Open("C:\\data", OpenMode::kAppend, &handle), kNoError);
+  ASSERT_EQ(platform->Open("C:\\data", OpenMode::kReadWrite, &handle), kNoError);
   uint64_t size = 0;
   EXPECT_EQ(platform->FileSize(handle, &size), kNoError);
   EXPECT_EQ(size, 3u);
@@ -134,6 +134,20 @@ TEST_F(HostPlatformTest, HandlesReadAndWriteByPosition) {
   EXPECT_EQ(platform->Truncate(handle, 0), kAccessDenied);
   EXPECT_EQ(platform->Close(handle), kNoError);
   EXPECT_EQ(Contents("bbs/DATA"), "aX");
+
+  // An appending handle writes at the end as it stands, past what another
+  // program added meanwhile, wherever the write was meant to go.
+  ASSERT_EQ(platform->Open("C:\\DATA", OpenMode::kAppend, &handle), kNoError);
+  EXPECT_EQ(platform->Truncate(handle, 1), kNoError);  // as the text layer cuts an end mark off
+  {
+    const int other = open(Host("bbs/DATA").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(write(other, "zz", 2), 2);
+    close(other);
+  }
+  EXPECT_EQ(platform->WriteAt(handle, 1, Bytes("de")), kNoError);
+  EXPECT_EQ(platform->Close(handle), kNoError);
+  EXPECT_EQ(Contents("bbs/DATA"), "azzde");
 
   // Closed, never opened, or not a handle at all.
   for (HostHandle bad : {handle, HostHandle{-1}, HostHandle{0}, HostHandle{4321}}) {
