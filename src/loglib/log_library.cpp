@@ -1,6 +1,8 @@
 #include "loglib/log_library.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,20 +85,77 @@ void OpenLibrary(Dos& dos, LibraryWriter& library, const LibraryBefore& before) 
   CloseReadOnly(dos, old);
 }
 
-// Replaces the log (through rest, its pending replacement) with its lines
-// from offset on.
-void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, TextFile& rest, uint64_t offset) {
+// Hands the log's lines from offset on that start before limit to take.
+template <typename Take>
+void EachLine(LogReader& reader, uint64_t offset, uint64_t limit, Take take) {
   reader.Seek(offset);
   std::string_view line;
   uint64_t at = 0;
-  while (reader.Next(&line, &at)) dos.WriteLine(rest, line);
-  bool complete = dos.file_error() == kNoError;
-  CloseReadOnly(dos, log);
-  if (complete) {
+  while (reader.Next(&line, &at) && at < limit) take(line);
+}
+
+// The end of the last whole line of the log's bytes from from to end, or
+// from when they hold none.
+uint64_t WholeLinesEnd(Dos& dos, RecordFile& log, uint64_t from, uint64_t end) {
+  std::array<uint8_t, 512> tail;
+  while (end > from) {
+    const uint64_t start = end - std::min<uint64_t>(end - from, tail.size());
+    const size_t want = static_cast<size_t>(end - start);
+    dos.Seek(log, start);
+    if (dos.ReadBlock(log, {tail.data(), want}) != want) return from;
+    for (size_t i = want; i > 0; --i) {
+      if (tail[i - 1] == '\n') return start + i;
+    }
+    end = start;
+  }
+  return from;
+}
+
+// Lines added after the last look went into the old file, which the log's
+// replacement or erasure took from its name: they go onto the new log, as
+// the mailer adds to it, and after what it added meanwhile.
+void KeepLateLines(Dos& dos, RecordFile& log, std::string_view log_name, uint64_t copied) {
+  if (dos.RecordCountNow(log) <= copied || dos.file_error() != kNoError) return;
+  std::string late;
+  LogReader added(dos, log);
+  EachLine(added, copied, UINT64_MAX,
+           [&](std::string_view line) { late.append(line).append("\r\n"); });
+  if (late.empty() || dos.file_error() != kNoError) return;
+  // An erased log is made again, unless the mailer made it first.
+  int16_t made = dos.platform().CreateExclusive(log_name);
+  if (made != kAccessDenied) dos.RecordFileError(made);
+  RecordFile file;
+  dos.OpenRecords(file, log_name, 1, OpenMode::kAppend);
+  if (dos.file_error() != kNoError) return;
+  dos.Seek(file, dos.RecordCount(file));
+  dos.WriteBlock(file, {reinterpret_cast<const uint8_t*>(late.data()), late.size()});
+  dos.Close(file);
+}
+
+// Replaces the log (through rest, its pending replacement) with its lines
+// from offset on. A mailer writes its log while it is cut (binkd opens it
+// anew for every line): what it added past the length the log was opened
+// with is kept too.
+void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, std::string_view log_name,
+              uint64_t opened_length, TextFile& rest, uint64_t offset) {
+  auto keep = [&](std::string_view line) { dos.WriteLine(rest, line); };
+  uint64_t copied = dos.RecordCountNow(log);
+  if (copied == opened_length) {
+    EachLine(reader, offset, UINT64_MAX, keep);
+  } else {
+    // The host shows a write that crosses a page as it goes: a last line
+    // not ended yet is left for the look after the replacement.
+    copied = WholeLinesEnd(dos, log, offset, copied);
+    LogReader grown(dos, log);
+    EachLine(grown, offset, copied, keep);
+  }
+  if (dos.file_error() == kNoError) {
     dos.Close(rest);
+    KeepLateLines(dos, log, log_name, copied);
   } else {
     dos.Abandon(rest);
   }
+  CloseReadOnly(dos, log);
 }
 
 void ShowFailure(Dos& dos, std::string_view log_name, int16_t code) {
@@ -188,6 +247,8 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
   }
   LogReader reader(dos, log);
   const uint64_t text_end = reader.text_end();
+  // What a mailer adds to its log while it is cut lies past this.
+  const uint64_t opened_length = dos.RecordCount(log);
   // A crash while a library file, the journal or the log was being replaced
   // leaves its temporary behind, journal or not: they go first.
   dos.EraseReplacementFiles(library_dir);
@@ -371,7 +432,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
         durable->files.clear();
         WriteCutJournal(dos, *durable);
         if (dos.TakeFileError() == kNoError) {
-          KeepFrom(dos, reader, log, rest, durable->done);
+          KeepFrom(dos, reader, log, log_name, opened_length, rest, durable->done);
           if (dos.TakeFileError() == kNoError) EraseCutJournal(dos);
         }
       } else if (undone) {
@@ -400,12 +461,16 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     return;
   }
   if (unfinished) {
-    KeepFrom(dos, reader, log, rest, period_at);
+    KeepFrom(dos, reader, log, log_name, opened_length, rest, period_at);
+  } else if (dos.RecordCountNow(log) > opened_length) {
+    // Only the lines added meanwhile are left.
+    KeepFrom(dos, reader, log, log_name, opened_length, rest, text_end);
   } else {
     // Every line of the log now lies in library files.
     dos.Abandon(rest);
-    CloseReadOnly(dos, log);
     dos.Erase(log_name);
+    KeepLateLines(dos, log, log_name, opened_length);
+    CloseReadOnly(dos, log);
   }
   if (dos.file_error() == kNoError) EraseCutJournal(dos);
   if (rest.is_open()) dos.Abandon(rest);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,112 @@ TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
             "Looking at your LOG-FILES\n"
             "SYSTEM.LOG is not cut: the interrupted cut of C:\\GONE.LOG comes first\n"
             "C:\\BT\\BINKLEY.LOG is not cut: the interrupted cut of C:\\GONE.LOG comes first\n");
+}
+
+// binkd opens its log anew for every line, so lines come while the log is
+// cut. This drive adds text as binkd does (the log opened to append,
+// written, closed), each piece once, just before the first call of its
+// moment on the log is carried out.
+class MailerWritingDrive : public MemoryPlatform {
+ public:
+  enum class Moment { kRead, kReplace, kErase };
+  struct Piece {
+    Moment moment;
+    std::string text;
+  };
+  explicit MailerWritingDrive(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
+
+  int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) override {
+    int16_t code = MemoryPlatform::Open(path, mode, handle);
+    if (code == kNoError && path == kMailerLog) {
+      (mode == OpenMode::kReplace ? replacement_ : reading_) = *handle;
+    }
+    return code;
+  }
+  int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
+                 size_t* got) override {
+    if (handle == reading_) Add(Moment::kRead);
+    return MemoryPlatform::ReadAt(handle, offset, buffer, got);
+  }
+  int16_t Close(HostHandle handle) override {
+    if (handle == replacement_) Add(Moment::kReplace);
+    return MemoryPlatform::Close(handle);
+  }
+  int16_t CloseUnsynced(HostHandle handle) override {
+    if (handle == replacement_) Add(Moment::kReplace);
+    return MemoryPlatform::CloseUnsynced(handle);
+  }
+  int16_t Erase(std::string_view path) override {
+    if (path == kMailerLog) Add(Moment::kErase);
+    return MemoryPlatform::Erase(path);
+  }
+  bool all_added() const { return pieces_.empty(); }
+
+ private:
+  void Add(Moment now) {
+    if (pieces_.empty() || pieces_.front().moment != now) return;
+    const std::string text = pieces_.front().text;
+    pieces_.erase(pieces_.begin());
+    HostHandle handle = -1;
+    ASSERT_EQ(MemoryPlatform::Open(kMailerLog, OpenMode::kAppend, &handle), kNoError);
+    MemoryPlatform::WriteAt(handle, 0,
+                            {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    MemoryPlatform::Close(handle);
+  }
+
+  std::vector<Piece> pieces_;
+  HostHandle reading_ = -1, replacement_ = -1;
+};
+
+TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
+  using Moment = MailerWritingDrive::Moment;
+  const std::string day3 = Crlf({"+ 03 Apr 10:00:00 BINK Begin"});
+  const std::string day4 = Crlf({"+ 04 Apr 08:00:00 BINK Begin"});
+  const std::string today = Crlf({"+ 05 Apr 01:00:00 BINK Begin"});
+  // As binkd writes them, with LF line ends.
+  const std::string added = "+ 05 Apr 09:00:00 [99] call to 2:2/9\n- 05 Apr 09:00:01 [99] done\n";
+  const std::string added_kept =
+      Crlf({"+ 05 Apr 09:00:00 [99] call to 2:2/9", "- 05 Apr 09:00:01 [99] done"});
+  struct Case {
+    const char* name;
+    std::vector<MailerWritingDrive::Piece> pieces;
+    std::string log, kept;
+  } cases[] = {
+      {"while the log is read", {{Moment::kRead, added}}, day3 + day4 + today, today + added_kept},
+      {"as the log is replaced",
+       {{Moment::kReplace, added}},
+       day3 + day4 + today,
+       today + added_kept},
+      // The host shows a write that crosses a page a page at a time.
+      {"a line caught half written",
+       {{Moment::kRead, added + "+ 05 Apr 09:00:02 [99] ha"}, {Moment::kReplace, "lf\n"}},
+       day3 + day4 + today,
+       today + added_kept + Crlf({"+ 05 Apr 09:00:02 [99] half"})},
+      {"a line half written as the log is opened",
+       {{Moment::kRead, "lf\n"}},
+       day3 + day4 + today + "+ 05 Apr 09:00:02 [99] ha",
+       today + Crlf({"+ 05 Apr 09:00:02 [99] half"})},
+      {"a log of past days, while it is read", {{Moment::kRead, added}}, day3 + day4, added_kept},
+      {"a log of past days, as it is erased", {{Moment::kErase, added}}, day3 + day4, added_kept},
+  };
+  for (const Case& c : cases) {
+    MailerWritingDrive drive(c.pieces);
+    Dos dos(drive);
+    RunContext run(dos);
+    run.run_date = k5Apr1989;
+    run.settings.LogLibPeriod = 'D';
+    run.settings.LogLibMailer = "BINKLEY";
+    run.settings.LogLibLogFile = kMailerLog;
+    drive.PutFile(kMailerLog, c.log);
+    LogLibrary(run);
+    EXPECT_TRUE(drive.all_added()) << c.name;
+    EXPECT_EQ(drive.Contents(kMailerLog), c.kept) << c.name;
+    EXPECT_EQ(drive.Contents("C:\\19890403.BT"), day3) << c.name;
+    EXPECT_EQ(drive.Contents("C:\\19890404.BT"), day4) << c.name;
+    EXPECT_EQ(drive.Files().size(), 3u) << c.name;  // no temporary, no journal
+    EXPECT_EQ(drive.OpenHandles(), 0u) << c.name;
+    EXPECT_EQ(run.PendingIoError, kNoError) << c.name;
+  }
 }
 
 }  // namespace

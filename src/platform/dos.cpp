@@ -497,6 +497,17 @@ uint64_t Dos::RecordCount(RecordFile& file) {
   return file.file_size_ / file.record_size_;
 }
 
+uint64_t Dos::RecordCountNow(RecordFile& file) {
+  if (file.is_open() && file.read_only_) {
+    uint64_t size = 0;
+    int16_t code = platform_.FileSize(file.handle_, &size);
+    RecordFileError(code);
+    // Bytes read before stay as they were: the file only grows.
+    if (code == kNoError) file.file_size_ = std::max(file.file_size_, size);
+  }
+  return RecordCount(file);
+}
+
 void Dos::Flush(RecordFile& file) {
   if (!file.is_open()) {
     RecordFileError(kFileNotOpen);

@@ -159,6 +159,9 @@ class Dos {
   void Seek(RecordFile& file, uint64_t record);
   uint64_t Position(const RecordFile& file) const { return file.position_; }
   uint64_t RecordCount(RecordFile& file);
+  // As RecordCount, but of a file open for reading asks the host again: a
+  // file that another program appends to meanwhile (a mailer's log) has grown.
+  uint64_t RecordCountNow(RecordFile& file);
   // The size to read a file in blocks of: its whole length when small, from
   // 4 KiB up to largest.
   size_t BlockSizeFor(const RecordFile& file, size_t largest) const {
