@@ -19,5 +19,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== kill tests"
 bash "$top/tests/kill/kill_test.sh" 6
 bash "$top/tests/kill/log_cut.sh" "$top/build/quorvane" 15 4
+bash "$top/tests/kill/log_cut_written.sh" "$top/build/quorvane" 6
 echo "== full-disk tests"
 bash "$top/tests/kill/full_disk.sh" 24
