@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cuts a binkd log while a writer adds lines to it the way binkd does (the
-# log opened to append, one line written, closed again), as a cron run of
+# log opened to append, created if missing, one line written in one write,
+# closed again: binkd 1.1a under strace), as a cron run of
 # the log library meets a mailer that is up. Every added line must come out
 # exactly once, in the log, and the library files and the rest of the log
 # exactly as after a cut with nobody writing. Half the rounds cut a log of
 # today's lines and older (the log is replaced), half a log of past days
-# only (the log is erased, and made again for what was added).
+# only, which the writer starts on while the run reads it (the log is then
+# kept with just the added lines, where it would be erased).
 #   usage: tests/kill/log_cut_written.sh QUORVANE_BINARY [ROUNDS] [MEGABYTES]
 set -eu
 export LC_ALL=C
