@@ -29,7 +29,7 @@ run() {  # DIR: one run at the fixed moment
 written_lines() { cat "$1"/LIB/* "$1"/BINKD.LOG 2> /dev/null | tr -d '\r' | grep -a ' \[999\] line ' || true; }
 # The library files, and the log without the writer's lines and line ends.
 state() {
-  (cd "$1" && md5sum LIB/* && { tr -d '\r' < BINKD.LOG 2> /dev/null || true; } |
+  (cd "$1" && md5sum LIB/* && { tr -d '\r' 2> /dev/null < BINKD.LOG || true; } |
      grep -av ' \[999\] line ' | md5sum)
 }
 
