@@ -111,25 +111,45 @@ uint64_t WholeLinesEnd(Dos& dos, RecordFile& log, uint64_t from, uint64_t end) {
   return from;
 }
 
-// Lines added after the last look went into the old file, which the log's
-// replacement or erasure took from its name: they go onto the new log, as
-// the mailer adds to it, and after what it added meanwhile.
-void KeepLateLines(Dos& dos, RecordFile& log, std::string_view log_name, uint64_t copied) {
-  if (dos.RecordCountNow(log) <= copied || dos.file_error() != kNoError) return;
+// Lines added to the old file past copied, which the log's replacement or
+// erasure took from its name, go onto the new log, after what the mailer
+// added to it meanwhile; with whole_lines only those ended already. Gives
+// the end of what was taken.
+uint64_t AddLateLines(Dos& dos, RecordFile& log, std::string_view log_name, uint64_t copied,
+                      bool whole_lines) {
+  uint64_t end = dos.RecordCountNow(log);
+  if (whole_lines && end > copied) end = WholeLinesEnd(dos, log, copied, end);
+  if (end <= copied || dos.file_error() != kNoError) return copied;
   std::string late;
   LogReader added(dos, log);
-  EachLine(added, copied, UINT64_MAX,
-           [&](std::string_view line) { late.append(line).append("\r\n"); });
-  if (late.empty() || dos.file_error() != kNoError) return;
+  EachLine(added, copied, end, [&](std::string_view line) { late.append(line).append("\r\n"); });
+  if (late.empty() || dos.file_error() != kNoError) return copied;
   // An erased log is made again, unless the mailer made it first.
   int16_t made = dos.platform().CreateExclusive(log_name);
   if (made != kAccessDenied) dos.RecordFileError(made);
   RecordFile file;
   dos.OpenRecords(file, log_name, 1, OpenMode::kAppend);
-  if (dos.file_error() != kNoError) return;
+  if (dos.file_error() != kNoError) return copied;
   dos.Seek(file, dos.RecordCount(file));
   dos.WriteBlock(file, {reinterpret_cast<const uint8_t*>(late.data()), late.size()});
   dos.Close(file);
+  return end;
+}
+
+// A writer that opened the old file just before the replacement writes to it
+// a moment later, when the host lets it run again.
+constexpr uint32_t kLateWriterWait = 20;  // milliseconds
+
+// Takes in the lines that went into the old file; written says that the log
+// was written while it was cut, so that its writer may still be at work:
+// the old file is then looked at again after a wait, and a line not ended
+// at the first look is left for the second.
+void KeepLateLines(Dos& dos, RecordFile& log, std::string_view log_name, uint64_t copied,
+                   bool written) {
+  copied = AddLateLines(dos, log, log_name, copied, written);
+  if (!written || dos.file_error() != kNoError) return;
+  dos.platform().Sleep(kLateWriterWait);
+  AddLateLines(dos, log, log_name, copied, false);
 }
 
 // Replaces the log (through rest, its pending replacement) with its lines
@@ -140,7 +160,8 @@ void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, std::string_view log
               uint64_t opened_length, TextFile& rest, uint64_t offset) {
   auto keep = [&](std::string_view line) { dos.WriteLine(rest, line); };
   uint64_t copied = dos.RecordCountNow(log);
-  if (copied == opened_length) {
+  const bool written = copied != opened_length;
+  if (!written) {
     EachLine(reader, offset, UINT64_MAX, keep);
   } else {
     // The host shows a write that crosses a page as it goes: a last line
@@ -151,7 +172,7 @@ void KeepFrom(Dos& dos, LogReader& reader, RecordFile& log, std::string_view log
   }
   if (dos.file_error() == kNoError) {
     dos.Close(rest);
-    KeepLateLines(dos, log, log_name, copied);
+    KeepLateLines(dos, log, log_name, copied, written);
   } else {
     dos.Abandon(rest);
   }
@@ -469,7 +490,7 @@ void CutLog(RunContext& run, LogType type, std::string_view log_name) {
     // Every line of the log now lies in library files.
     dos.Abandon(rest);
     dos.Erase(log_name);
-    KeepLateLines(dos, log, log_name, opened_length);
+    KeepLateLines(dos, log, log_name, opened_length, false);
     CloseReadOnly(dos, log);
   }
   if (dos.file_error() == kNoError) EraseCutJournal(dos);

@@ -382,10 +382,12 @@ TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
 // binkd opens its log anew for every line, so lines come while the log is
 // cut. This drive adds text as binkd does (the log opened to append,
 // written, closed), each piece once, just before the first call of its
-// moment on the log is carried out.
+// moment on the log is carried out. A kPause piece goes into the file the
+// log was just before its replacement, when the run waits: as from a writer
+// that opened the log then and was held up.
 class MailerWritingDrive : public MemoryPlatform {
  public:
-  enum class Moment { kRead, kReplace, kErase };
+  enum class Moment { kRead, kReplace, kErase, kPause };
   struct Piece {
     Moment moment;
     std::string text;
@@ -405,33 +407,52 @@ class MailerWritingDrive : public MemoryPlatform {
     return MemoryPlatform::ReadAt(handle, offset, buffer, got);
   }
   int16_t Close(HostHandle handle) override {
-    if (handle == replacement_) Add(Moment::kReplace);
+    if (handle == replacement_) Replacing();
     return MemoryPlatform::Close(handle);
   }
   int16_t CloseUnsynced(HostHandle handle) override {
-    if (handle == replacement_) Add(Moment::kReplace);
+    if (handle == replacement_) Replacing();
     return MemoryPlatform::CloseUnsynced(handle);
   }
   int16_t Erase(std::string_view path) override {
     if (path == kMailerLog) Add(Moment::kErase);
     return MemoryPlatform::Erase(path);
   }
+  void Sleep(uint32_t milliseconds) override {
+    ++pauses;
+    if (held_ >= 0 && !pieces_.empty() && pieces_.front().moment == Moment::kPause) {
+      Write(held_);
+      held_ = -1;
+    }
+    MemoryPlatform::Sleep(milliseconds);
+  }
   bool all_added() const { return pieces_.empty(); }
+  int pauses = 0;
 
  private:
   void Add(Moment now) {
     if (pieces_.empty() || pieces_.front().moment != now) return;
-    const std::string text = pieces_.front().text;
-    pieces_.erase(pieces_.begin());
     HostHandle handle = -1;
     ASSERT_EQ(MemoryPlatform::Open(kMailerLog, OpenMode::kAppend, &handle), kNoError);
+    Write(handle);
+  }
+  void Replacing() {
+    Add(Moment::kReplace);
+    if (held_ < 0 && !pieces_.empty() && pieces_.front().moment == Moment::kPause) {
+      ASSERT_EQ(MemoryPlatform::Open(kMailerLog, OpenMode::kAppend, &held_), kNoError);
+    }
+  }
+  // Writes the first piece through handle, and closes it.
+  void Write(HostHandle handle) {
+    const std::string text = pieces_.front().text;
+    pieces_.erase(pieces_.begin());
     MemoryPlatform::WriteAt(handle, 0,
                             {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     MemoryPlatform::Close(handle);
   }
 
   std::vector<Piece> pieces_;
-  HostHandle reading_ = -1, replacement_ = -1;
+  HostHandle reading_ = -1, replacement_ = -1, held_ = -1;
 };
 
 TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
@@ -447,12 +468,24 @@ TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
     const char* name;
     std::vector<MailerWritingDrive::Piece> pieces;
     std::string log, kept;
+    int pauses = 1;  // for a writer that opened the old log just before it was replaced
   } cases[] = {
       {"while the log is read", {{Moment::kRead, added}}, day3 + day4 + today, today + added_kept},
       {"as the log is replaced",
        {{Moment::kReplace, added}},
        day3 + day4 + today,
-       today + added_kept},
+       today + added_kept,
+       0},
+      {"into the old log a moment after its replacement",
+       {{Moment::kRead, added}, {Moment::kPause, "+ 05 Apr 09:00:03 [99] late\n"}},
+       day3 + day4 + today,
+       today + added_kept + Crlf({"+ 05 Apr 09:00:03 [99] late"})},
+      {"a line half written into the old log, ended a moment later",
+       {{Moment::kRead, added},
+        {Moment::kReplace, "+ 05 Apr 09:00:02 [99] ha"},
+        {Moment::kPause, "lf\n"}},
+       day3 + day4 + today,
+       today + added_kept + Crlf({"+ 05 Apr 09:00:02 [99] half"})},
       // The host shows a write that crosses a page a page at a time.
       {"a line caught half written",
        {{Moment::kRead, added + "+ 05 Apr 09:00:02 [99] ha"}, {Moment::kReplace, "lf\n"}},
@@ -463,7 +496,11 @@ TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
        day3 + day4 + today + "+ 05 Apr 09:00:02 [99] ha",
        today + Crlf({"+ 05 Apr 09:00:02 [99] half"})},
       {"a log of past days, while it is read", {{Moment::kRead, added}}, day3 + day4, added_kept},
-      {"a log of past days, as it is erased", {{Moment::kErase, added}}, day3 + day4, added_kept},
+      {"a log of past days, as it is erased",
+       {{Moment::kErase, added}},
+       day3 + day4,
+       added_kept,
+       0},
   };
   for (const Case& c : cases) {
     MailerWritingDrive drive(c.pieces);
@@ -476,6 +513,7 @@ TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
     drive.PutFile(kMailerLog, c.log);
     LogLibrary(run);
     EXPECT_TRUE(drive.all_added()) << c.name;
+    EXPECT_EQ(drive.pauses, c.pauses) << c.name;
     EXPECT_EQ(drive.Contents(kMailerLog), c.kept) << c.name;
     EXPECT_EQ(drive.Contents("C:\\19890403.BT"), day3) << c.name;
     EXPECT_EQ(drive.Contents("C:\\19890404.BT"), day4) << c.name;
