@@ -1,40 +1,64 @@
 #!/usr/bin/env bash
-# Cuts a binkd log while a writer adds lines to it the way binkd does (the
-# log opened to append, created if missing, one line written in one write,
-# closed again: binkd 1.1a under strace), as a cron run of
-# the log library meets a mailer that is up. Every added line must come out
-# exactly once, in the log, and the library files and the rest of the log
-# exactly as after a cut with nobody writing. Half the rounds cut a log of
-# today's lines and older (the log is replaced), half a log of past days
-# only, which the writer starts on while the run reads it (the log is then
-# kept with just the added lines, where it would be erased).
+# Cuts a binkd log while lines are added to it, as a cron run of the log
+# library meets a mailer that is up. binkd (1.1a, under strace) opens its log
+# to append, creating it if missing, writes one line in one write and closes
+# it again. Two writers do that here: a shell loop, fast, whose lines are
+# numbered; and binkd itself, polling a port where nobody listens, whose
+# console repeats every line it logs. Every added line must come out exactly
+# once, in the log; the library files, and the log without the added lines,
+# exactly as after a cut with nobody writing. Each writer meets a log of
+# today's lines and older (the log is replaced) and one of past days only,
+# which it starts on while the run reads it (the log is then kept with just
+# the added lines, where it would be erased).
 #   usage: tests/kill/log_cut_written.sh QUORVANE_BINARY [ROUNDS] [MEGABYTES]
+# With KEEP set, the first failure ends the test and its files are kept.
 set -eu
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/../.." && pwd)
-source "$top/tests/kill/fixtures.sh"  # libfaketime
+source "$top/tests/kill/fixtures.sh"      # libfaketime
+source "$top/tests/scenario/lib/binkd.sh"  # binkd_config
 bin=$(realpath "$1")
-rounds=${2:-10}
+rounds=${2:-12}
 megabytes=${3:-24}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-written.XXXXXX")
 writer_pid=
-trap '[ -n "$writer_pid" ] && kill "$writer_pid" 2> /dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$writer_pid" ] && kill "$writer_pid" 2> /dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 
-when='2026-12-25 10:00:00'
-export TZ=UTC FAKETIME="@$when" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
+# binkd dates its lines by the host's clock, so the run's clock is the host's
+# at the start (a minute or two either way changes nothing but at midnight).
+today=$(date +%F)
+yesterday=$(date -d '-1 day' +%F)
+now=$(date '+%F %T')
+export TZ=UTC FAKETIME="@$now" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 run() {  # DIR: one run at the fixed moment
   (cd "$1" && QUORVANE_DRIVES="C=$1" LD_PRELOAD="$libfaketime" "$bin" > "$1/.console" 2>&1 < /dev/null)
 }
-# The writer's lines, told from the log's own by their process number.
-written_lines() { cat "$1"/LIB/* "$1"/BINKD.LOG 2> /dev/null | tr -d '\r' | grep -a ' \[999\] line ' || true; }
-# The library files, and the log without the writer's lines and line ends.
-state() {
-  (cd "$1" && md5sum LIB/* && { tr -d '\r' 2> /dev/null < BINKD.LOG || true; } |
-     grep -av ' \[999\] line ' | md5sum)
+check="$top/tests/kill/added_lines.pl"  # lost, doubled, in the library, digest
+
+shell_writer() {  # BBS: numbered lines as fast as a shell writes them
+  local n=0 stamp
+  stamp=$(date '+%d %b %H:%M:%S')
+  while [ ! -e "$work/stop" ]; do
+    n=$((n + 1))
+    printf '+ %s [999] line %d\n' "$stamp" "$n" >> "$1/BINKD.LOG"
+    echo "[999] line $n" >> "$work/written"
+  done
+}
+binkd_writer() {  # BBS: binkd polls, one after the other, each refused
+  # Its console repeats each line after a CR that ends its status line.
+  binkd_config "$work/binkd.conf" 2/5 Test "$work/out" "$work/in" "$work/tmp" "$1/BINKD.LOG" \
+    "$work/binkd.pid" - "node 2:2/9@fidonet 127.0.0.1:$((20000 + RANDOM % 20000)) -" \
+    'conlog 4'
+  while [ ! -e "$work/stop" ]; do
+    timeout 10 binkd -p -P 2:2/9 "$work/binkd.conf" 2>&1 > /dev/null |
+      sed -n 's/.*\r//; s/^ *[!?+-]\{0,1\} *[0-9][0-9]:[0-9][0-9] \(\[[0-9]*\] .*\)$/\1/p' \
+        >> "$work/written"
+  done
 }
 
 failures=0
-for last_day in 2026-12-25 2026-12-24; do
+mkdir -p "$work/out" "$work/in" "$work/tmp"
+for last_day in "$today" "$yesterday"; do
   pristine="$work/pristine-$last_day"
   mkdir -p "$pristine/LIB"
   perl "$top/bench/log_bench_data.pl" binkd "$pristine/BINKD.LOG" "$megabytes" 12 "$last_day"
@@ -44,47 +68,38 @@ for last_day in 2026-12-25 2026-12-24; do
   reference="$work/reference"
   rm -rf "$reference" && cp -r "$pristine" "$reference"
   run "$reference"
-  want=$(state "$reference")
-  grep -q ' LIB/20261223.BT$' <<<"$want" || { echo "FAIL: the clean run cut nothing"; exit 1; }
+  : > "$work/written"
+  want=$(perl "$check" "$work/written" "$reference" | cut -d' ' -f4)
+  [ "$(ls "$reference/LIB" | wc -l)" -ge 11 ] || { echo "FAIL: the clean run cut nothing"; exit 1; }
 
   for ((i = 1; i <= rounds / 2; i++)); do
+    writer=shell_writer
+    [ $((i % 2)) -eq 0 ] && writer=binkd_writer
     bbs="$work/bbs"
     rm -rf "$bbs" && cp -r "$pristine" "$bbs"
-    rm -f "$work/stop" "$work/count"
+    rm -f "$work/stop" && : > "$work/written"
     # Into a log of today's lines the writer has written before the run
     # starts; into one of past days only it comes in while the run reads.
-    lead=0.2 lag=0
-    [ "$last_day" = 2026-12-24 ] && lead=0 lag=0.0$((RANDOM % 8))
-    (
-      sleep "$lag"
-      n=0
-      while [ ! -e "$work/stop" ]; do
-        n=$((n + 1))
-        printf '+ 25 Dec 10:00:00 [999] line %d\n' "$n" >> "$bbs/BINKD.LOG"
-      done
-      echo "$n" > "$work/count"
-    ) &
+    lead=0.3 lag=0
+    [ "$last_day" = "$yesterday" ] && lead=0 lag=0.0$((RANDOM % 8))
+    (sleep "$lag" && "$writer" "$bbs") &
     writer_pid=$!
     sleep "$lead"
     run "$bbs"
-    sleep 0.2
+    sleep 0.3
     touch "$work/stop"
     wait "$writer_pid"
     writer_pid=
-    count=$(cat "$work/count")
-    lost=$(written_lines "$bbs" | awk '{print $NF}' | sort -n | uniq |
-      awk -v n="$count" 'BEGIN { for (i = 1; i <= n; i++) want[i] = 1 } { delete want[$1] }
-                         END { print length(want) }')
-    doubled=$(written_lines "$bbs" | awk '{print $NF}' | sort -n | uniq -d | wc -l)
-    in_library=$(cat "$bbs"/LIB/* | grep -ac ' \[999\] line ' || true)
-    got=$(state "$bbs")
-    if [ "$lost" -ne 0 ] || [ "$doubled" -ne 0 ] || [ "$in_library" -ne 0 ] || [ "$got" != "$want" ]; then
+    count=$(wc -l < "$work/written")
+    read -r lost extra in_library got < <(perl "$check" "$work/written" "$bbs")
+    if [ "$count" -eq 0 ] || [ "$lost" -ne 0 ] || [ "$extra" -ne 0 ] || [ "$in_library" -ne 0 ] ||
+      [ "$got" != "$want" ]; then
       failures=$((failures + 1))
-      echo "FAIL: log to $last_day, round $i: $count lines written, $lost lost, $doubled doubled," \
-        "$in_library in the library"
-      diff <(echo "$want") <(echo "$got") | head -6
+      echo "FAIL: ${writer%_writer}, log to $last_day, round $i: $count lines added, $lost lost," \
+        "$extra doubled or changed, $in_library in the library, rest $got (want $want)"
+      [ -n "${KEEP:-}" ] && { echo "kept in $work"; exit 1; }
     fi
-    echo "log to $last_day, round $i: $count lines written around the run, $lost lost"
+    echo "${writer%_writer}, log to $last_day, round $i: $count lines added around the run, $lost lost"
   done
 done
 echo "log cut while written: $rounds rounds, $failures failure(s)"
