@@ -124,7 +124,9 @@ uint64_t AddLateLines(Dos& dos, RecordFile& log, std::string_view log_name, uint
   LogReader added(dos, log);
   EachLine(added, copied, end, [&](std::string_view line) { late.append(line).append("\r\n"); });
   if (late.empty() || dos.file_error() != kNoError) return copied;
-  // An erased log is made again, unless the mailer made it first.
+  // An erased log is made again, unless the mailer made it first. It is
+  // added to as records: a text append would first end a last line it finds
+  // unfinished, which may be the mailer's, still being written.
   int16_t made = dos.platform().CreateExclusive(log_name);
   if (made != kAccessDenied) dos.RecordFileError(made);
   RecordFile file;

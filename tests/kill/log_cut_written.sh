@@ -33,7 +33,7 @@ export TZ=UTC FAKETIME="@$now" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 run() {  # DIR: one run at the fixed moment
   (cd "$1" && QUORVANE_DRIVES="C=$1" LD_PRELOAD="$libfaketime" "$bin" > "$1/.console" 2>&1 < /dev/null)
 }
-check="$top/tests/kill/added_lines.pl"  # lost, doubled, in the library, digest
+find_added="$top/tests/kill/added_lines.pl"  # lost, doubled, in the library, digest
 
 shell_writer() {  # BBS: numbered lines as fast as a shell writes them
   local n=0 stamp
@@ -69,7 +69,7 @@ for last_day in "$today" "$yesterday"; do
   rm -rf "$reference" && cp -r "$pristine" "$reference"
   run "$reference"
   : > "$work/written"
-  want=$(perl "$check" "$work/written" "$reference" | cut -d' ' -f4)
+  want=$(perl "$find_added" "$work/written" "$reference" | cut -d' ' -f4)
   [ "$(ls "$reference/LIB" | wc -l)" -ge 11 ] || { echo "FAIL: the clean run cut nothing"; exit 1; }
 
   for ((i = 1; i <= rounds / 2; i++)); do
@@ -91,7 +91,7 @@ for last_day in "$today" "$yesterday"; do
     wait "$writer_pid"
     writer_pid=
     count=$(wc -l < "$work/written")
-    read -r lost extra in_library got < <(perl "$check" "$work/written" "$bbs")
+    read -r lost extra in_library got < <(perl "$find_added" "$work/written" "$bbs")
     if [ "$count" -eq 0 ] || [ "$lost" -ne 0 ] || [ "$extra" -ne 0 ] || [ "$in_library" -ne 0 ] ||
       [ "$got" != "$want" ]; then
       failures=$((failures + 1))
