@@ -384,10 +384,11 @@ TEST(LogLibrary, AnInterruptedCutGoesFirstAndHoldsTheOtherBack) {
 // written, closed), each piece once, just before the first call of its
 // moment on the log is carried out. A kPause piece goes into the file the
 // log was just before its replacement, when the run waits: as from a writer
-// that opened the log then and was held up.
+// that opened the log then and was held up. A kErased piece makes the log
+// anew right after it was erased, as binkd's next line does.
 class MailerWritingDrive : public MemoryPlatform {
  public:
-  enum class Moment { kRead, kReplace, kErase, kPause };
+  enum class Moment { kRead, kReplace, kErase, kErased, kPause };
   struct Piece {
     Moment moment;
     std::string text;
@@ -415,8 +416,14 @@ class MailerWritingDrive : public MemoryPlatform {
     return MemoryPlatform::CloseUnsynced(handle);
   }
   int16_t Erase(std::string_view path) override {
-    if (path == kMailerLog) Add(Moment::kErase);
-    return MemoryPlatform::Erase(path);
+    if (path != kMailerLog) return MemoryPlatform::Erase(path);
+    Add(Moment::kErase);
+    const int16_t code = MemoryPlatform::Erase(path);
+    if (!pieces_.empty() && pieces_.front().moment == Moment::kErased) {
+      PutFile(kMailerLog, pieces_.front().text);
+      pieces_.erase(pieces_.begin());
+    }
+    return code;
   }
   void Sleep(uint32_t milliseconds) override {
     ++pauses;
@@ -500,6 +507,11 @@ TEST(LogLibrary, LinesTheMailerAddsWhileTheLogIsCutAreKept) {
        {{Moment::kErase, added}},
        day3 + day4,
        added_kept,
+       0},
+      {"a log of past days, as it is erased and the mailer makes it anew",
+       {{Moment::kErase, added}, {Moment::kErased, "+ 05 Apr 09:00:05 [98] BEGIN\n"}},
+       day3 + day4,
+       "+ 05 Apr 09:00:05 [98] BEGIN\n" + added_kept,
        0},
   };
   for (const Case& c : cases) {
