@@ -345,6 +345,8 @@ int16_t HostPlatform::GetFileTime(std::string_view path, uint32_t* dos_time) {
   Resolved target;
   int16_t code = Resolve(path, kPathNotFound, &target);
   if (code != kNoError) return code;
+  // The lookup has already stat'ed a name the folder's index lacks.
+  if (!target.exists) return kFileNotFound;
   struct stat status;
   if (stat(target.path.c_str(), &status) != 0) return FromErrno(errno, kFileNotFound);
   *dos_time = PackLocalTime(status.st_mtim.tv_sec);
