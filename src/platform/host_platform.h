@@ -53,8 +53,10 @@ class HostPlatform : public Platform {
   int16_t SyncDir(std::string_view dir) override;
   int16_t SyncFileSystem(std::string_view dir) override;
   int16_t CloseUnsynced(HostHandle handle) override;
-  // Looks, rather than making and erasing a temporary file.
-  int16_t CanReplace(std::string_view path, OpenMode mode) override;
+  // Look, rather than making and erasing a temporary file, and the look
+  // that finds the name free is the one that opens it.
+  int16_t CanReplace(std::string_view path, OpenMode mode, bool* exists) override;
+  int16_t OpenNew(std::string_view path, OpenMode mode, HostHandle* handle) override;
   int16_t Close(HostHandle handle) override;
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;

@@ -72,9 +72,11 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
   return kNoError;
 }
 
-int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/) {
+int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/, bool* exists) {
+  *exists = false;
   Resolved target;
   if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
+  *exists = target.exists;
   if (target.name.empty()) return kAccessDenied;
   if (access(target.dir.c_str(), W_OK | X_OK) != 0) return FromErrno(errno, kPathNotFound);
   struct stat status;
@@ -83,6 +85,19 @@ int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/) {
     return kAccessDenied;
   }
   return kNoError;
+}
+
+int16_t HostPlatform::OpenNew(std::string_view path, OpenMode mode, HostHandle* handle) {
+  *handle = -1;
+  if (mode != OpenMode::kReplace && mode != OpenMode::kReplaceAsNamed) return kAccessDenied;
+  Resolved target;
+  if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
+  if (target.exists) return kAccessDenied;
+  if (mode == OpenMode::kReplaceAsNamed && !target.name.empty()) {
+    target.name = target.given;
+    target.path = JoinPath(target.dir, target.name);
+  }
+  return OpenReplace(target, handle);
 }
 
 int16_t HostPlatform::OpenScratch(const Resolved& target, HostHandle* handle) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/host_platform.h"
 #include "platform/testing/host_platform_fixture.h"
 
@@ -66,7 +68,8 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
     // The look that stands in for a replacement the journal makes later
     // gives the code the replacement would.
     if (c.mode == OpenMode::kReplace) {
-      EXPECT_EQ(platform->CanReplace(c.dos, c.mode), c.code);
+      bool exists = false;
+      EXPECT_EQ(platform->CanReplace(c.dos, c.mode, &exists), c.code);
     }
     HostHandle handle = 12345;
     EXPECT_EQ(platform->Open(c.dos, c.mode, &handle), c.code);
@@ -76,7 +79,9 @@ TEST_F(HostPlatformTest, OpenFailuresGiveDosCodes) {
       EXPECT_EQ(handle, -1);
     }
   }
-  EXPECT_EQ(platform->CanReplace("C:\\NEW.DAT", OpenMode::kReplace), kNoError);
+  bool exists = true;
+  EXPECT_EQ(platform->CanReplace("C:\\NEW.DAT", OpenMode::kReplace, &exists), kNoError);
+  EXPECT_FALSE(exists);
   // A NUL would end the host's name early: "2" made for "2<NUL>X.MSG".
   HostHandle handle = 12345;
   EXPECT_EQ(platform->Open(std::string("C:\\2\0X.MSG", 10), OpenMode::kReplace, &handle),
@@ -220,6 +225,97 @@ TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
     EXPECT_EQ(Contents("bbs/sub/5.MSG"), "the tosser's");
     EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{"5.MSG"}) << "no temporary left";
     ASSERT_EQ(unlink(Host("bbs/sub/5.MSG").c_str()), 0);
+  }
+}
+
+// The journal opens a unit's new file at its commit only if its name is
+// still free: one look, and a file another program made there meanwhile,
+// which the folder's index has not seen yet, stays as it is.
+TEST_F(HostPlatformTest, ANewFileOpensOnlyWhereNoFileStands) {
+  auto platform = Make();
+  Put("bbs/sub/3.MSG", "the tosser's");  // after the folder was read
+  Put("bbs/sub/4.msg", "another case");
+  struct Case {
+    const char* dos;
+    OpenMode mode;
+    int16_t code;
+    const char* made;  // the host name the file takes, when it opens
+  };
+  const Case cases[] = {
+      {"C:\\SUB\\2.MSG", OpenMode::kReplace, kNoError, "bbs/sub/2.MSG"},
+      {"C:\\SUB\\New.Dat", OpenMode::kReplaceAsNamed, kNoError, "bbs/sub/New.Dat"},
+      {"C:\\SUB\\3.MSG", OpenMode::kReplace, kAccessDenied, nullptr},
+      {"C:\\SUB\\4.MSG", OpenMode::kReplace, kAccessDenied, nullptr},  // any case
+      {"C:\\SUB", OpenMode::kReplace, kAccessDenied, nullptr},
+      {"C:\\", OpenMode::kReplace, kAccessDenied, nullptr},
+      {"C:\\NODIR\\2.MSG", OpenMode::kReplace, kPathNotFound, nullptr},
+      {"C:\\SUB\\5.MSG", OpenMode::kReadWrite, kAccessDenied, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    HostHandle handle = 12345;
+    ASSERT_EQ(platform->OpenNew(c.dos, c.mode, &handle), c.code);
+    if (c.made == nullptr) {
+      EXPECT_EQ(handle, -1);
+      continue;
+    }
+    ASSERT_EQ(platform->WriteAt(handle, 0, Bytes("ours")), kNoError);
+    ASSERT_EQ(platform->Close(handle), kNoError);
+    EXPECT_EQ(Contents(c.made), "ours");
+  }
+  EXPECT_EQ(Contents("bbs/sub/3.MSG"), "the tosser's");
+  EXPECT_EQ(Contents("bbs/sub/4.msg"), "another case");
+  EXPECT_EQ(Listing("bbs/sub"),
+            (std::vector<std::string>{"2.MSG", "3.MSG", "4.msg", "New.Dat"}));
+}
+
+// The same in a unit, on the host: a tosser's netmail of the number a reply
+// took, made between the reply's writing and the commit, stays, and the
+// unit is taken back whole; without it the reply takes its name. The name
+// is the reply's own spelling, as either case setting makes it.
+TEST_F(HostPlatformTest, AUnitLeavesANetmailATosserMadeAtItsName) {
+  struct Case {
+    NewFileCase new_case;
+    const char* name;  // the reply's host name, and the tosser's
+    bool tosser;
+  };
+  const Case cases[] = {
+      {NewFileCase::kLower, "2.msg", false},
+      {NewFileCase::kLower, "2.msg", true},
+      {NewFileCase::kAsGiven, "2.MSG", false},
+      {NewFileCase::kAsGiven, "2.MSG", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.tosser ? ", a tosser's netmail meanwhile" : ""));
+    const std::string host = std::string("bbs/sub/") + c.name;
+    Put("bbs/DATA.BIN", "0123456789");
+    auto platform = Make(c.new_case);
+    ASSERT_EQ(platform->ChangeDir("C:\\"), kNoError);  // where the journal is kept
+    Dos dos(*platform);
+    dos.BeginUnit("reply");
+    RecordFile data;
+    dos.OpenRecords(data, "C:\\DATA.BIN", 1, OpenMode::kReadWrite);
+    dos.WriteBlock(data, Bytes("ZZ"));
+    dos.Close(data);
+    TextFile reply;
+    dos.CreateText(reply, "C:\\SUB\\2.MSG");
+    dos.WriteLine(reply, "ours");
+    dos.Close(reply);
+    if (c.tosser) Put(host, "the tosser's");
+    std::string failed;
+    int16_t code = kNoError;
+    EXPECT_EQ(dos.CommitUnit(&failed, &code), !c.tosser);
+    dos.FinishUnits();
+    EXPECT_EQ(code, c.tosser ? kAccessDenied : kNoError);
+    EXPECT_EQ(failed, c.tosser ? "C:\\SUB\\2.MSG" : "");
+    EXPECT_EQ(Contents("bbs/DATA.BIN"), c.tosser ? "0123456789" : "ZZ23456789");
+    EXPECT_EQ(Listing("bbs/sub"), std::vector<std::string>{c.name});
+    EXPECT_EQ(Contents(host), c.tosser ? "the tosser's" : "ours\r\n");
+    for (const std::string& name : Listing("bbs")) {
+      EXPECT_FALSE(UpperAscii(name) == "QUORVANE.JNL" || name.starts_with(".quorvane-"))
+          << name << " is left";
+    }
+    ASSERT_EQ(unlink(Host(host).c_str()), 0);
   }
 }
 

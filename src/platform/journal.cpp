@@ -147,9 +147,10 @@ int16_t JournalPlatform::Open(std::string_view path, OpenMode mode, HostHandle* 
   Pending* p = Find(key);
   if (mode == OpenMode::kReplace || mode == OpenMode::kReplaceAsNamed) {
     // The host tells now whether the file could be made; it is made at the commit.
-    if (int16_t code = inner_.CanReplace(absolute, mode)) return code;
-    *handle = NewVirtual(
-        Handle{key, mode, -1, std::make_shared<Body>(&inner_, absolute, mode), true, absolute});
+    bool exists = false;
+    if (int16_t code = inner_.CanReplace(absolute, mode, &exists)) return code;
+    *handle = NewVirtual(Handle{key, mode, -1, std::make_shared<Body>(&inner_, absolute, mode),
+                                true, absolute, exists});
     return kNoError;
   }
   if (p != nullptr && p->kind == Pending::kErased) return kFileNotFound;
@@ -441,7 +442,7 @@ int16_t JournalPlatform::Close(HostHandle handle) {
     return inner_.Close(out);
   }
   Pending* p = Find(h.key);
-  bool existed = p != nullptr ? p->existed : InnerExists(h.path);
+  bool existed = p != nullptr ? p->existed : h.existed;
   Pending replaced;
   replaced.kind = Pending::kReplaced;
   replaced.replace_mode = h.mode;

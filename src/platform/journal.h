@@ -198,6 +198,7 @@ class JournalPlatform : public Platform {
     std::shared_ptr<Body> content;  // without a host file
     bool replacing = false;         // becomes the file at Close
     std::string path;
+    bool existed = false;  // replacing: a file stood at path when it was opened
   };
 
   std::string Absolute(std::string_view path);

@@ -320,11 +320,14 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, bool gro
   // A name that was free when the unit took it and is not now is another
   // program's file (a tosser's netmail of the same number): it stays, and
   // the unit fails. From the replacement's opening on, the host sees to it.
-  if (p.kind == Pending::kReplaced && !p.existed && InnerExists(p.path)) return kAccessDenied;
   if (p.kind == Pending::kReplaced && p.content->spill >= 0) {
+    if (!p.existed && InnerExists(p.path)) return kAccessDenied;
     replacement = std::exchange(p.content->spill, -1);
   } else if (p.kind == Pending::kReplaced) {
-    if (int16_t code = inner_.Open(p.path, p.replace_mode, &replacement)) return code;
+    if (int16_t code = p.existed ? inner_.Open(p.path, p.replace_mode, &replacement)
+                                 : inner_.OpenNew(p.path, p.replace_mode, &replacement)) {
+      return code;
+    }
     if (int16_t code = inner_.WriteAt(replacement, 0, Bytes(p.content->bytes))) {
       inner_.Abandon(replacement);
       return code;

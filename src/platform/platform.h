@@ -78,12 +78,23 @@ class Platform {
   // Files. Paths are DOS paths (drive letter, \ or / separators, any case).
   virtual int16_t Open(std::string_view path, OpenMode mode, HostHandle* handle) = 0;
   // Whether Open(path, mode) of a kReplace kind would succeed now, without
-  // making anything; by default it opens the replacement and drops it.
-  virtual int16_t CanReplace(std::string_view path, OpenMode mode) {
+  // making anything, and whether a file of that name stands there; by
+  // default it opens the replacement and drops it.
+  virtual int16_t CanReplace(std::string_view path, OpenMode mode, bool* exists) {
+    uint32_t time = 0;
+    *exists = GetFileTime(path, &time) == kNoError;
     HostHandle probe = -1;
     if (int16_t code = Open(path, mode, &probe)) return code;
     Abandon(probe);
     return kNoError;
+  }
+  // Open of a kReplace kind for a file that must be new: kAccessDenied when
+  // a file of that name stands there (another program's, made meanwhile).
+  virtual int16_t OpenNew(std::string_view path, OpenMode mode, HostHandle* handle) {
+    *handle = -1;
+    uint32_t time = 0;
+    if (GetFileTime(path, &time) == kNoError) return kAccessDenied;
+    return Open(path, mode, handle);
   }
   virtual int16_t ReadAt(HostHandle handle, uint64_t offset, std::span<uint8_t> buffer,
                          size_t* got) = 0;
