@@ -76,12 +76,12 @@ int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/, bool*
   *exists = false;
   Resolved target;
   if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
-  *exists = target.exists;
   if (target.name.empty()) return kAccessDenied;
   if (access(target.dir.c_str(), W_OK | X_OK) != 0) return FromErrno(errno, kPathNotFound);
+  // The folder's index may still hold a file another program has erased.
   struct stat status;
-  if (target.exists && stat(target.path.c_str(), &status) == 0 &&
-      (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)) {
+  *exists = target.exists && stat(target.path.c_str(), &status) == 0;
+  if (*exists && (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)) {
     return kAccessDenied;
   }
   return kNoError;
@@ -92,11 +92,17 @@ int16_t HostPlatform::OpenNew(std::string_view path, OpenMode mode, HostHandle* 
   if (mode != OpenMode::kReplace && mode != OpenMode::kReplaceAsNamed) return kAccessDenied;
   Resolved target;
   if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
-  if (target.exists) return kAccessDenied;
-  if (mode == OpenMode::kReplaceAsNamed && !target.name.empty()) {
+  struct stat status;
+  if (target.name.empty() || (target.exists && stat(target.path.c_str(), &status) == 0)) {
+    return kAccessDenied;
+  }
+  // A name the index still holds for a file erased meanwhile keeps its
+  // spelling; either way the new file takes it only where none stands.
+  if (mode == OpenMode::kReplaceAsNamed && !target.exists) {
     target.name = target.given;
     target.path = JoinPath(target.dir, target.name);
   }
+  target.exists = false;
   return OpenReplace(target, handle);
 }
 

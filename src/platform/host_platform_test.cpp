@@ -158,6 +158,43 @@ TEST_F(HostPlatformTest, ExclusiveCreate) {
   EXPECT_EQ(platform->CreateExclusive("C:\\00020007.bsy"), kAccessDenied);
   EXPECT_EQ(platform->Erase("C:\\00020009.bsy"), kNoError);
   EXPECT_EQ(platform->CreateExclusive("C:\\00020009.bsy"), kNoError);
+  // Erased by the mailer that held it, after this platform saw it: the flag
+  // is free to take, in whichever case it stood.
+  ASSERT_EQ(unlink(Host("bbs/00020007.bsy").c_str()), 0);
+  ASSERT_EQ(unlink(Host("bbs/00020005.BSY").c_str()), 0);
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020007.bsy"), kNoError);
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020005.bsy"), kNoError);
+  EXPECT_TRUE(Exists("bbs/00020007.bsy") && Exists("bbs/00020005.bsy"));
+  EXPECT_FALSE(Exists("bbs/00020005.BSY"));
+  EXPECT_EQ(platform->CreateExclusive("C:\\00020005.BSY"), kAccessDenied);
+}
+
+// Names the folder's index holds for files another program erased since:
+// a new file may take them, as if the index had never held them.
+TEST_F(HostPlatformTest, AFileErasedByAnotherProgramIsGoneForNewFiles) {
+  Put("bbs/sub/3.msg", "sent");
+  Put("bbs/sub/4.msg", "sent");
+  auto platform = Make(NewFileCase::kLower);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(platform->FindFiles("C:\\SUB\\*.MSG", 0, &entries), kNoError);
+  ASSERT_EQ(entries.size(), 2u) << "the folder is read";
+  ASSERT_EQ(unlink(Host("bbs/sub/3.msg").c_str()), 0);
+  ASSERT_EQ(unlink(Host("bbs/sub/4.msg").c_str()), 0);
+  bool exists = true;
+  EXPECT_EQ(platform->CanReplace("C:\\SUB\\3.MSG", OpenMode::kReplace, &exists), kNoError);
+  EXPECT_FALSE(exists);
+  uint32_t time = 0;
+  EXPECT_EQ(platform->GetFileTime("C:\\SUB\\3.MSG", &time), kFileNotFound);
+  for (const char* name : {"C:\\SUB\\3.MSG", "C:\\SUB\\4.MSG"}) {
+    SCOPED_TRACE(name);
+    HostHandle handle = -1;
+    ASSERT_EQ(platform->OpenNew(name, OpenMode::kReplace, &handle), kNoError);
+    ASSERT_EQ(platform->WriteAt(handle, 0, {reinterpret_cast<const uint8_t*>("new"), 3}), kNoError);
+    EXPECT_EQ(platform->Close(handle), kNoError);
+  }
+  EXPECT_EQ(Contents("bbs/sub/3.msg"), "new");
+  EXPECT_EQ(Contents("bbs/sub/4.msg"), "new");
+  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"3.msg", "4.msg"}));
 }
 
 TEST_F(HostPlatformTest, NewNamesFollowTheCaseSetting) {

@@ -1,0 +1,24 @@
+# binkd is in a session with 2/5 when the robot starts, and drops the node's
+# busy flag a second later: the robot waits for it, takes it, queues the
+# file and removes the flag again. The outbound was read before the flag
+# went, so the flag must be looked for anew, not taken as still standing.
+source "$SCENARIO_LIB/robot.sh"
+put_robot_system <<'T'
+OUTBOUND C:\OUT
+FORWARDDIR C:\FWD
+FORWARD *.ZIP 2/5
+T
+mkdir -p "$BBS/FWD" "$BBS/OUT"
+printf 'one' > "$BBS/FWD/NEW.ZIP"
+printf '12345\n' > "$BBS/OUT/00020005.bsy"
+(sleep 1; rm -f "$BBS/OUT/00020005.bsy") &
+mailer=$!
+run_quorvane '1989-12-04 12:00:00' ROBOT
+wait "$mailer"
+grep -q 'FORWARDING "C:\\FWD\\NEW.ZIP" TO "2/5"' "$CONSOLE" || fail "not forwarded: $(tr -d '\r' < "$CONSOLE")"
+grep -qi 'busy\|COULD NOT\|LEFT FOR' "$CONSOLE" && fail "refused: $(grep -ai 'busy\|could not\|left for' "$CONSOLE")"
+[ "$(cd "$BBS/OUT" && ls | tr '\n' ' ')" = '00020005.HLO ' ] ||
+  fail "outbound: $(ls "$BBS/OUT")"
+expect_text OUT/00020005.HLO <<'T'
+C:\FWD\NEW.ZIP
+T
