@@ -1,7 +1,8 @@
-# binkd is in a session with 2/5 when the robot starts, and drops the node's
-# busy flag a second later: the robot waits for it, takes it, queues the
-# file and removes the flag again. The outbound was read before the flag
-# went, so the flag must be looked for anew, not taken as still standing.
+# binkd is in a session with 2/5 when the robot starts; a second later it
+# has sent the flow file's file, erases the flow file and drops the node's
+# busy flag: the robot waits for the flag, takes it, queues the new file in
+# a new flow file and removes the flag again. The outbound was read before
+# binkd erased them, so neither may be taken as still standing.
 source "$SCENARIO_LIB/robot.sh"
 put_robot_system <<'T'
 OUTBOUND C:\OUT
@@ -11,7 +12,8 @@ T
 mkdir -p "$BBS/FWD" "$BBS/OUT"
 printf 'one' > "$BBS/FWD/NEW.ZIP"
 printf '12345\n' > "$BBS/OUT/00020005.bsy"
-(sleep 1; rm -f "$BBS/OUT/00020005.bsy") &
+printf 'C:\\FWD\\SENT.ZIP\r\n' > "$BBS/OUT/00020005.HLO"
+(sleep 1; rm -f "$BBS/OUT/00020005.HLO" "$BBS/OUT/00020005.bsy") &
 mailer=$!
 run_quorvane '1989-12-04 12:00:00' ROBOT
 wait "$mailer"
