@@ -1,5 +1,6 @@
 #include "areamgr/area_manager.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,10 +97,13 @@ Outcome HandleRequest(AreaSession& session, const std::string& path) {
   // request waits, unmarked, for the next run.
   std::optional<NodeBusyFlag> flag;
   if (!from_robot && !run.settings.OUTBOUND.empty() && AsksForRescan(msg)) {
-    flag.emplace(run, msg.OriginNet, msg.OriginNode);
-    if (!flag->taken()) {
-      const std::string text =
-          NotTakenLine(*flag, session.sender, "request");
+    std::vector<std::string>& busy = session.busy_senders;
+    const bool known_busy = std::find(busy.begin(), busy.end(), session.sender) != busy.end();
+    if (!known_busy) flag.emplace(run, msg.OriginNet, msg.OriginNode);
+    if (known_busy || !flag->taken()) {
+      const std::string text = known_busy ? BusyNodeLine(session.sender, "request")
+                                          : NotTakenLine(*flag, session.sender, "request");
+      if (!known_busy && flag->refused() == kNoError) busy.push_back(session.sender);
       run.dos.ConsoleLine(text);
       ReportLine(run, text);
       return Outcome::kGoOn;

@@ -454,6 +454,34 @@ TEST_F(RescanRequestTest, BusyNodeLeavesItsRescanRequestForTheNextRun) {
   EXPECT_FALSE(platform.Exists("C:\\OUT\\00020009.bsy"));
 }
 
+// A node the mailer kept busy through one whole wait is not waited for again
+// in the same run: each of its later rescan requests waits at once.
+TEST_F(RescanRequestTest, ABusyNodeIsWaitedForOncePerRun) {
+  platform.PutFile("C:\\OUT\\00020009.bsy", "", PackDosTime({1989, 12, 4, 9, 29, 0}));
+  PutRequest("1.MSG", From(9, "SECRET", {"RESCAN ECHO 2"}));
+  PutRequest("2.MSG", From(9, "SECRET", {"RESCAN OTHER 2"}));
+  PutRequest("3.MSG", From(9, "SECRET", {"RESCAN ECHO 1"}));
+  const ClockReading start = platform.ReadClock();
+  Run();
+  const ClockReading end = platform.ReadClock();
+  const int64_t waited =
+      CalendarSeconds({end.year, end.month, end.day, end.hour, end.minute, end.second}) -
+      CalendarSeconds({start.year, start.month, start.day, start.hour, start.minute, start.second});
+  EXPECT_GE(waited, 30);
+  EXPECT_LT(waited, 60) << "one wait of 30 s, not one per request";
+  const std::string busy = "Node 2/9 is busy: its request is left for the next run\n";
+  size_t lines = 0;
+  for (size_t at = platform.console().find(busy); at != std::string::npos;
+       at = platform.console().find(busy, at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3u);
+  EXPECT_EQ(Folder(), (Lines{"1.MSG", "2.MSG", "3.MSG"})) << "nothing answered";
+  for (const char* name : {"1.MSG", "2.MSG", "3.MSG"}) {
+    EXPECT_EQ(Message(name)->Attributes & NetReceivedBit, 0) << name;
+  }
+}
+
 // An outbound that refuses the flag (read-only) is no busy node: the request
 // waits the same way, at once and named, with no waiting for the mailer.
 TEST_F(RescanRequestTest, AnOutboundThatRefusesTheFlagLeavesTheRescanRequestNamed) {

@@ -64,6 +64,9 @@ struct AreaSession {
   // Report lines of the requests of the current unit, written when it is
   // stored: a unit given up (and perhaps done again) reports nothing.
   std::vector<std::string> held_report;
+  // Senders whose busy flag the mailer kept through a whole wait: their
+  // later rescan requests of this run wait for the next one at once.
+  std::vector<std::string> busy_senders;
 };
 
 // A line for the sender's reply; one for the notice, when a NOTIFY node is configured.

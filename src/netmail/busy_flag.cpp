@@ -65,13 +65,23 @@ NodeBusyFlag::NodeBusyFlag(RunContext& run, int16_t net, int16_t node)
   }
 }
 
+namespace {
+
+std::string LeftLine(const std::string& what) {
+  return std::string(what.ends_with('s') ? " are" : " is") + " left for the next run";
+}
+
+}  // namespace
+
+std::string BusyNodeLine(const std::string& node, const std::string& what) {
+  return "Node " + node + " is busy: its " + what + LeftLine(what);
+}
+
 std::string NotTakenLine(const NodeBusyFlag& flag, const std::string& node,
                          const std::string& what) {
-  const std::string left =
-      std::string(what.ends_with('s') ? " are" : " is") + " left for the next run";
-  if (flag.refused() == kNoError) return "Node " + node + " is busy: its " + what + left;
+  if (flag.refused() == kNoError) return BusyNodeLine(node, what);
   return "COULD NOT WRITE " + flag.name() + " (ERROR " + std::to_string(flag.refused()) +
-         "): " + UpperAscii("the " + what + " of " + node + left);
+         "): " + UpperAscii("the " + what + " of " + node + LeftLine(what));
 }
 
 NodeBusyFlag::~NodeBusyFlag() {

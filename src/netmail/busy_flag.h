@@ -52,6 +52,8 @@ class NodeBusyFlag {
 // its flag could not be written.
 std::string NotTakenLine(const NodeBusyFlag& flag, const std::string& node,
                          const std::string& what);
+// The first of these: the node is busy.
+std::string BusyNodeLine(const std::string& node, const std::string& what);
 
 }  // namespace quorvane
 
