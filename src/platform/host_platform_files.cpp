@@ -102,6 +102,11 @@ int16_t HostPlatform::OpenNew(std::string_view path, OpenMode mode, HostHandle* 
     target.name = target.given;
     target.path = JoinPath(target.dir, target.name);
   }
+  // The lookup tried the name as given; the case setting may spell it
+  // otherwise (2.msg, as a tosser names its netmail too).
+  if (!target.exists && target.name != target.given && lstat(target.path.c_str(), &status) == 0) {
+    return kAccessDenied;
+  }
   target.exists = false;
   return OpenReplace(target, handle);
 }

@@ -4,6 +4,8 @@
 // unit see them) and reach the drive only at the commit, behind a rollback
 // journal that holds what undoing them needs. A journal found at start is
 // rolled back, or, when it already says the unit was committed, finished.
+// Small new files take their names last, past the commit point, so that no
+// other program (a tosser packing netmail) sees one that undoing takes back.
 //
 // Held back until the commit: writes, truncation and syncs of files opened in
 // the unit; files replaced whole; erasing, renaming and file times. Files
@@ -39,6 +41,10 @@ struct UndoStep {
     kMoved = 'M',    // path (from) was renamed to other (to)
     kTime = 'T',     // path had the file time old_time
     kSweep = 'S',    // the host's replacement files left in directory path are erased
+    // In a committed record: path is made, with old_bytes[0] as its bytes,
+    // unless a file stands there (the unit's own, as a tosser may have
+    // marked it sent, or another program's).
+    kMadeAfter = 'W',
   };
   Kind kind = kPatch;
   std::string path;
@@ -68,6 +74,9 @@ struct JournalRecord {
 std::string EncodeJournal(const JournalRecord& record);
 // False when the bytes are not a whole journal.
 bool DecodeJournal(std::string_view bytes, JournalRecord* record);
+// The record the bytes start with, and its length; false when they start
+// with none (a record cut short by a crash while it was written).
+bool DecodeJournalRecord(std::string_view bytes, JournalRecord* record, size_t* length);
 
 enum class RecoveryResult { kNone, kRolledBack, kFinished, kFailed };
 
@@ -188,6 +197,7 @@ class JournalPlatform : public Platform {
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
     std::string moved_from{};                    // kMoved: the file it was
     std::optional<uint32_t> time{};              // a file time set by the unit
+    bool made_after = false;  // named only past the commit point (MadeAfter)
   };
   // A handle of this layer: a host handle the unit reads or changes through,
   // or one without a host file (a replacement being written, a read of one).
@@ -243,6 +253,11 @@ class JournalPlatform : public Platform {
   // Commit and undo (journal_commit.cpp).
   int16_t WriteJournal(const JournalRecord& record);
   int16_t MarkJournalCommitted();
+  int16_t AppendJournal(const JournalRecord& record);
+  // Whether a new file takes its name only past the commit point (kMadeAfter).
+  static bool MadeAfter(const Pending& pending);
+  // Makes the files of kMadeAfter steps where nothing stands.
+  void MakeAfter(const JournalRecord& record);
   void ClearJournal();
   void UndoFailedCommit(const JournalRecord& record);
 

@@ -33,6 +33,9 @@ constexpr uint64_t kSameRun = 16;
 constexpr uint64_t kWholeFileAt = 256 * 1024;
 // From this many files on, a unit's files are synced by their file systems.
 constexpr size_t kGroupedFrom = 8;
+// New files up to this size take their names only once the unit can no
+// longer be undone, and the journal holds their bytes until then.
+constexpr uint64_t kMadeAfterMost = 64 * 1024;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -169,14 +172,17 @@ std::string EncodeJournal(const JournalRecord& record) {
 }
 
 bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
+  size_t length = 0;
+  return DecodeJournalRecord(bytes, record, &length) && length == bytes.size();
+}
+
+bool DecodeJournalRecord(std::string_view bytes, JournalRecord* record, size_t* length) {
   *record = JournalRecord{};
+  *length = 0;
   if (bytes.size() < kMagic.size() + 1 + kEndMark.size() + 8) return false;
   const bool checked = bytes.starts_with(kMagic);
   if (!checked && !bytes.starts_with(kMagicUnchecked)) return false;
-  std::string_view body = bytes.substr(0, bytes.size() - 8);
-  Reader sum{bytes, bytes.size() - 8};
-  if (!body.ends_with(kEndMark) || sum.Number(8) != Checksum(body)) return false;
-  Reader in{body.substr(0, body.size() - kEndMark.size()), kMagic.size()};
+  Reader in{bytes, kMagic.size()};
   uint64_t state = in.Number(1);
   if (state != 'C' && state != 'U') return false;
   record->committed = state == 'C';
@@ -201,7 +207,12 @@ bool DecodeJournal(std::string_view bytes, JournalRecord* record) {
     }
     record->steps.push_back(std::move(step));
   }
-  return in.ok && in.at == in.bytes.size();
+  if (!in.ok || bytes.substr(in.at, kEndMark.size()) != kEndMark) return false;
+  const size_t body = in.at + kEndMark.size();
+  Reader sum{bytes, body};
+  if (sum.Number(8) != Checksum(bytes.substr(0, body)) || !sum.ok) return false;
+  *length = sum.at;
+  return true;
 }
 
 // The journal file is made once per run and left empty between units, so
@@ -229,6 +240,20 @@ int16_t JournalPlatform::WriteJournal(const JournalRecord& record) {
 int16_t JournalPlatform::MarkJournalCommitted() {
   if (int16_t code = inner_.WriteAt(journal_file_, kStateOffset, Bytes("C"))) return code;
   return inner_.Sync(journal_file_);
+}
+
+// After the record WriteJournal wrote: a crash while this one is written
+// leaves the first whole, and the unit is undone by it.
+int16_t JournalPlatform::AppendJournal(const JournalRecord& record) {
+  uint64_t at = 0;
+  if (int16_t code = inner_.FileSize(journal_file_, &at)) return code;
+  if (int16_t code = inner_.WriteAt(journal_file_, at, Bytes(EncodeJournal(record)))) return code;
+  return inner_.Sync(journal_file_);
+}
+
+bool JournalPlatform::MadeAfter(const Pending& p) {
+  return p.kind == Pending::kReplaced && !p.existed && p.content->spill < 0 &&
+         p.content->size() <= kMadeAfterMost && !p.time && p.replace_mode == OpenMode::kReplace;
 }
 
 // Empty again before the next unit changes files that this one would undo.
@@ -422,6 +447,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // one: that writes it once, where keeping its old bytes would write twice.
   for (const std::string& key : order_) {
     Pending& p = pending_.at(key);
+    p.made_after = MadeAfter(p);
     if (p.kind == Pending::kPatched && p.spill) p.whole = true;
     if (p.kind != Pending::kPatched || p.base_length < kWholeFileAt) continue;
     uint64_t changed = p.base_length - std::min(p.kept_base, p.base_length);
@@ -512,6 +538,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       }
       record.steps.push_back(std::move(patch));
     }
+    if (p.made_after) continue;  // nothing to undo: it is made only past the commit point
     if (p.kind == Pending::kReplaced && !p.existed) {
       UndoStep created{UndoStep::kCreated, p.path, {}, 0, 0, {}};
       created.has_check = true;
@@ -546,8 +573,10 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // before, takes them back should the power go before that sync.
   const bool grouped = order_.size() >= kGroupedFrom;
   for (size_t i = 0; i < order_.size(); ++i) {
+    Pending& p = pending_.at(order_[i]);
+    if (p.made_after) continue;
     std::string path;
-    if (int16_t failed = Apply(pending_.at(order_[i]), record, grouped, &path)) {
+    if (int16_t failed = Apply(p, record, grouped, &path)) {
       *failed_path = path;
       *code = failed;
       // A new file that never took its name leaves whatever stands there:
@@ -557,14 +586,78 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       return false;
     }
   }
+  // Small new files (netmail) are written now, still without their names,
+  // which they take past the commit point: a tosser that scans the folder
+  // meanwhile must never send one that undoing would then take back.
+  std::vector<std::pair<const Pending*, HostHandle>> unnamed;
+  JournalRecord forward{true, unit_name_, {}};
+  for (const std::string& key : order_) {
+    const Pending& p = pending_.at(key);
+    if (!p.made_after) continue;
+    HostHandle file = -1;
+    int16_t failed = inner_.OpenNew(p.path, p.replace_mode, &file);
+    if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p.content->bytes));
+    if (failed != kNoError) {
+      if (file >= 0) inner_.Abandon(file);
+      for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
+      *failed_path = p.path;
+      *code = failed;
+      UndoFailedCommit(record);
+      EndUnit();
+      return false;
+    }
+    unnamed.emplace_back(&p, file);
+    UndoStep make{UndoStep::kMadeAfter, p.path, {}, 0, 0, {}};
+    make.old_bytes.emplace_back(0, p.content->bytes);
+    forward.steps.push_back(std::move(make));
+  }
   // The new bytes and names are on the disk before the journal may go.
   std::string unsynced;
   if (int16_t failed = grouped ? SyncFileSystems(&unsynced) : SyncDirs(record)) {
+    for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
     *failed_path = journal_path_;
     *code = failed;
     UndoFailedCommit(record);
     EndUnit();
     return false;
+  }
+  if (!unnamed.empty()) {
+    // The commit point: a second record, after the first, says the unit is
+    // done but for these files, which a run stopped from here on makes.
+    for (const UndoStep& step : record.steps) {
+      if (step.kind == UndoStep::kBackup || step.kind == UndoStep::kSweep) {
+        forward.steps.push_back(step);
+      }
+    }
+    if (int16_t failed = AppendJournal(forward)) {
+      for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
+      *failed_path = journal_path_;
+      *code = failed;
+      UndoFailedCommit(record);
+      EndUnit();
+      return false;
+    }
+    bool all_named = true;
+    for (const auto& [made, handle] : unnamed) {
+      if ((grouped ? inner_.CloseUnsynced(handle) : inner_.Close(handle)) != kNoError) {
+        all_named = false;  // the next run makes it where nothing else stands
+      }
+    }
+    if (grouped) SyncFileSystems(&unsynced);
+    SyncDirs(forward);
+    if (!all_named) {
+      // Kept for the next run, which finishes the unit; no unit may start
+      // before, or its journal would take the place of this one.
+      journal_stuck_ = true;
+      inner_.Close(journal_file_);
+      journal_file_ = -1;
+      EndUnit();
+      return true;
+    }
+    DropBackups(record);
+    ClearJournal();
+    EndUnit();
+    return true;
   }
   // The commit point: the journal says it is done, or is empty.
   if (backups) {
@@ -683,11 +776,83 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
       case UndoStep::kSweep:
         EraseReplacementFiles(inner_, step.path);
         break;
+      case UndoStep::kMadeAfter:
+        break;  // only in a committed record, which is finished, not undone
     }
     if (code != kNoError) return code;
   }
   failed_path->clear();
   return kNoError;
+}
+
+namespace {
+
+// A stored message's header words (FTS-0001) from TimesRead to NextReply,
+// which a tosser that packs the message rewrites in place: crashmail sets
+// Sent among the attributes and fills in the zones.
+constexpr size_t kHeaderWordsFrom = 164, kHeaderWordsTo = 190;
+
+// Whether the file at path holds bytes, but for a stored message's header
+// words: a file the unit named before it was stopped.
+bool HoldsTheBytes(Platform& platform, const std::string& path, std::string_view bytes) {
+  HostHandle file = -1;
+  if (platform.Open(path, OpenMode::kRead, &file) != kNoError) return false;
+  uint64_t size = 0;
+  std::string found(bytes.size(), '\0');
+  size_t got = 0;
+  bool same = platform.FileSize(file, &size) == kNoError && size == bytes.size() &&
+              platform.ReadAt(file, 0, std::span(reinterpret_cast<uint8_t*>(found.data()),
+                                                 found.size()), &got) == kNoError &&
+              got == bytes.size();
+  platform.Close(file);
+  if (same && found.size() >= kHeaderWordsTo) {
+    found.replace(kHeaderWordsFrom, kHeaderWordsTo - kHeaderWordsFrom,
+                  bytes.substr(kHeaderWordsFrom, kHeaderWordsTo - kHeaderWordsFrom));
+  }
+  return same && found == bytes;
+}
+
+// "C:\\NET\\12.MSG" -> "C:\\NET\\13.MSG"; "" for a name that is no
+// numbered netmail.
+std::string NextNumbered(const std::string& path) {
+  const size_t name = path.rfind('\\') + 1;
+  const size_t dot = path.find('.', name);
+  if (dot == std::string::npos || dot == name || dot - name > 8) return {};
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (extension != ".MSG") return {};
+  uint64_t number = 0;
+  for (size_t i = name; i < dot; ++i) {
+    if (path[i] < '0' || path[i] > '9') return {};
+    number = number * 10 + static_cast<uint64_t>(path[i] - '0');
+  }
+  return path.substr(0, name) + std::to_string(number + 1) + path.substr(dot);
+}
+
+}  // namespace
+
+void JournalPlatform::MakeAfter(const JournalRecord& record) {
+  for (const UndoStep& step : record.steps) {
+    if (step.kind == UndoStep::kSweep) EraseReplacementFiles(inner_, step.path);
+    if (step.kind != UndoStep::kMadeAfter || step.old_bytes.empty()) continue;
+    const std::string& bytes = step.old_bytes.front().second;
+    // One the unit named before it was stopped stays as it is, a tosser
+    // may have sent it. A netmail whose number another program took since
+    // (a tosser's) takes the next free one; any other file stays unmade.
+    std::string path = step.path;
+    HostHandle file = -1;
+    for (int tries = 0; tries < 1000 && !path.empty(); ++tries) {
+      if (inner_.OpenNew(path, OpenMode::kReplace, &file) == kNoError) break;
+      if (!InnerExists(path) || HoldsTheBytes(inner_, path, bytes)) break;
+      path = NextNumbered(path);
+    }
+    if (file < 0) continue;
+    if (inner_.WriteAt(file, 0, Bytes(bytes)) == kNoError) {
+      inner_.Close(file);
+    } else {
+      inner_.Abandon(file);
+    }
+  }
 }
 
 Recovery JournalPlatform::Recover() {
@@ -709,19 +874,28 @@ Recovery JournalPlatform::Recover() {
     bytes.resize(got);
   }
   inner_.Close(file);
-  JournalRecord record;
+  JournalRecord record, forward;
   if (code != kNoError) {
     recovery.result = RecoveryResult::kFailed;
     recovery.failed_path = journal_path_;
     recovery.code = code;
     return recovery;
   }
+  size_t first = 0, second = 0;
   if (bytes.empty()) {
     // Left between two units by a run that was stopped: nothing to undo.
-  } else if (!DecodeJournal(bytes, &record)) {
+  } else if (!DecodeJournalRecord(bytes, &record, &first)) {
     // Stopped while the journal was written: no file had changed yet.
     recovery.unit = "an unfinished commit";
     recovery.result = RecoveryResult::kRolledBack;
+  } else if (DecodeJournalRecord(std::string_view(bytes).substr(first), &forward, &second) &&
+             forward.committed) {
+    // Stopped past the commit point: the unit is finished, its new files made.
+    recovery.unit = record.unit;
+    MakeAfter(forward);
+    DropBackups(forward);
+    record = std::move(forward);
+    recovery.result = RecoveryResult::kFinished;
   } else if (record.committed) {
     recovery.unit = record.unit;
     DropBackups(record);

@@ -144,7 +144,7 @@ void SpillingUnitWith(Platform& platform, uint64_t spill_at) {
   }
   std::string failed;
   int16_t code = 0;
-  EXPECT_TRUE(dos.CommitUnit(&failed, &code)) << failed;
+  EXPECT_TRUE(dos.CommitUnit(&failed, &code)) << failed << " code " << code;
   dos.FinishUnits();
 }
 
@@ -395,6 +395,8 @@ void NewFilesUnit(Platform& platform, const std::string& body, uint64_t spill_at
 // A crash before a new file took its name, and a tosser's file of that name
 // made before the next run: undoing erases the unit's files only. The
 // tosser's file has the length and, for a large one, the head of the unit's.
+// Past the commit point the unit is finished instead: the tosser's file
+// stays, and the unit's netmail takes the next free number.
 TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
   const std::string small = "second";
   const std::string large = std::string(300 * 1024, 'p') + "the unit's tail";
@@ -409,7 +411,7 @@ TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
       FaultPlatform counter(probe);
       unit(counter);
       const auto after = StateOf(probe);
-      int kept = 0;
+      int kept = 0, renumbered = 0;
       for (int k = 1; k <= counter.changing_operations(); ++k) {
         MemoryPlatform memory;
         MakeDrive(memory);
@@ -417,23 +419,125 @@ TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
         crashing.CrashAt(k);
         EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
         memory.DropHandles();
-        auto expected = before;
+        auto expected = before, finished = after;
         for (const char* name : {"C:\\OUT\\1.MSG", "C:\\OUT\\2.PKT"}) {
           if (memory.Exists(name)) continue;
-          memory.PutFile(name,
-                         std::string(name).ends_with("PKT") ? tossers : "the tosser's netmail");
-          expected[name] = StateOf(memory).at(name);
+          const bool netmail = std::string(name).ends_with("MSG");
+          memory.PutFile(name, netmail ? "the tosser's netmail" : tossers);
+          expected[name] = finished[name] = StateOf(memory).at(name);
+          if (netmail) finished["C:\\OUT\\2.MSG"] = after.at(name);
           ++kept;
         }
         Dos dos(memory);
-        EXPECT_NE(dos.RecoverUnit().result, RecoveryResult::kFailed) << k;
+        const RecoveryResult result = dos.RecoverUnit().result;
+        EXPECT_NE(result, RecoveryResult::kFailed) << k;
         auto state = StateOf(memory);
-        EXPECT_TRUE(state == expected || state == after)
+        EXPECT_TRUE(state == after || (result == RecoveryResult::kFinished ? state == finished
+                                                                           : state == expected))
             << "crash at " << k << ", " << body->size() << " bytes, spilled from " << spill_at;
+        if (result == RecoveryResult::kFinished && state == finished && !(state == after)) {
+          ++renumbered;
+        }
       }
       EXPECT_GT(kept, 2) << "some crashes came before the names were taken";
+      EXPECT_GT(renumbered, 0) << "some came past the commit point, before the netmail's name";
     }
   }
+}
+
+// A unit of a patch and three netmails of a stored message's size, as the
+// robot's notices are; with grouped syncs from eight files on, a run of them.
+void NetmailUnit(Platform& platform, int netmails) {
+  Dos dos(platform);
+  dos.BeginUnit("notices");
+  Patch(dos, "DATA.BIN", 0, "ZZ");
+  for (int i = 1; i <= netmails; ++i) {
+    RecordFile file;
+    dos.OpenRecords(file, "OUT\\" + std::to_string(i) + ".MSG", 1, OpenMode::kReplace);
+    dos.WriteBlock(file, Bytes(std::string(200, static_cast<char>('a' + i))));
+    dos.Close(file);
+  }
+  std::string failed;
+  int16_t code = 0;
+  dos.CommitUnit(&failed, &code);
+  dos.FinishUnits();
+}
+
+// A tosser packs every netmail it finds between a crash and the next run,
+// marking it Sent in place. Whatever it found, the next run must not take
+// the unit back, or the unit, done again, would send those netmails twice:
+// the netmails take their names only where the unit can no longer be undone.
+TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
+  for (int netmails : {3, 9}) {
+    SCOPED_TRACE(std::to_string(netmails) + " netmails");
+    auto unit = [&](Platform& platform) { NetmailUnit(platform, netmails); };
+    MemoryPlatform probe;
+    MakeDrive(probe);
+    const auto before = StateOf(probe);
+    FaultPlatform counter(probe);
+    unit(counter);
+    const auto after = StateOf(probe);
+    int seen_and_finished = 0;
+    for (int k = 1; k <= counter.changing_operations(); ++k) {
+      MemoryPlatform memory;
+      MakeDrive(memory);
+      FaultPlatform crashing(memory);
+      crashing.CrashAt(k);
+      EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
+      memory.DropHandles();
+      auto sent = after;
+      int seen = 0;
+      for (int i = 1; i <= netmails; ++i) {
+        const std::string name = "C:\\OUT\\" + std::to_string(i) + ".MSG";
+        if (!memory.Exists(name)) continue;
+        std::string bytes = memory.Contents(name);
+        bytes[186] = static_cast<char>(bytes[186] | 8);  // Sent
+        bytes[176] = bytes[178] = 2;                      // the zones, as crashmail fills them
+        memory.PutFile(name, bytes);
+        sent[name] = StateOf(memory).at(name);
+        ++seen;
+      }
+      Dos dos(memory);
+      const RecoveryResult result = dos.RecoverUnit().result;
+      const auto state = StateOf(memory);
+      if (seen == 0) {
+        EXPECT_TRUE(state == before || state == after) << "crash at " << k;
+        continue;
+      }
+      EXPECT_NE(result, RecoveryResult::kRolledBack) << "crash at " << k;
+      EXPECT_TRUE(state == sent) << "crash at " << k << ": the unit is finished, once";
+      if (result == RecoveryResult::kFinished && seen < netmails) ++seen_and_finished;
+    }
+    EXPECT_GT(seen_and_finished, 0) << "some crashes came while the netmails took their names";
+  }
+}
+
+// A netmail that cannot take its name past the commit point (its name taken
+// in the moment since it was checked, a full folder) leaves the journal for
+// the next run, which makes it: whichever close of the commit fails, the
+// unit is whole after the next run's start.
+TEST(JournalTest, AFailedCloseOfTheCommitLeavesTheUnitWhole) {
+  MemoryPlatform probe;
+  MakeDrive(probe);
+  const auto before = StateOf(probe);
+  FaultPlatform counter(probe);
+  NetmailUnit(counter, 3);
+  const auto after = StateOf(probe);
+  int finished_later = 0;
+  for (int n = 1; n <= counter.call_count("Close"); ++n) {
+    MemoryPlatform memory;
+    MakeDrive(memory);
+    FaultPlatform faults(memory);
+    faults.FailCall("Close", n);
+    NetmailUnit(faults, 3);
+    Dos dos(memory);
+    const RecoveryResult result = dos.RecoverUnit().result;
+    EXPECT_NE(result, RecoveryResult::kFailed) << "close " << n;
+    const auto state = StateOf(memory);
+    EXPECT_TRUE(state == before || state == after) << "close " << n;
+    if (result == RecoveryResult::kFinished && state == after) ++finished_later;
+  }
+  EXPECT_GT(finished_later, 0) << "some closes failed past the commit point";
 }
 
 // The format before created files carried a check (written by the program
