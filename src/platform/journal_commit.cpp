@@ -36,6 +36,8 @@ constexpr size_t kGroupedFrom = 8;
 // New files up to this size take their names only once the unit can no
 // longer be undone, and the journal holds their bytes until then.
 constexpr uint64_t kMadeAfterMost = 64 * 1024;
+// Of them, this many are written before that point, each holding a handle.
+constexpr size_t kMostUnnamed = 256;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -588,25 +590,39 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   }
   // Small new files (netmail) are written now, still without their names,
   // which they take past the commit point: a tosser that scans the folder
-  // meanwhile must never send one that undoing would then take back.
-  std::vector<std::pair<const Pending*, HostHandle>> unnamed;
+  // meanwhile must never send one that undoing would then take back. Past
+  // kMostUnnamed of them (a robot's thousands of notices; each holds a
+  // handle) the rest are only looked for, and written past that point.
+  std::vector<std::pair<const Pending*, HostHandle>> made_after;
+  auto abandon = [&] {
+    for (const auto& [made, handle] : made_after) {
+      if (handle >= 0) inner_.Abandon(handle);
+    }
+  };
   JournalRecord forward{true, unit_name_, {}};
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
     if (!p.made_after) continue;
     HostHandle file = -1;
-    int16_t failed = inner_.OpenNew(p.path, p.replace_mode, &file);
-    if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p.content->bytes));
+    int16_t failed = kNoError;
+    if (made_after.size() < kMostUnnamed) {
+      failed = inner_.OpenNew(p.path, p.replace_mode, &file);
+      if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p.content->bytes));
+    } else {
+      bool exists = false;
+      failed = inner_.CanReplace(p.path, p.replace_mode, &exists);
+      if (failed == kNoError && exists) failed = kAccessDenied;
+    }
     if (failed != kNoError) {
       if (file >= 0) inner_.Abandon(file);
-      for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
+      abandon();
       *failed_path = p.path;
       *code = failed;
       UndoFailedCommit(record);
       EndUnit();
       return false;
     }
-    unnamed.emplace_back(&p, file);
+    made_after.emplace_back(&p, file);
     UndoStep make{UndoStep::kMadeAfter, p.path, {}, 0, 0, {}};
     make.old_bytes.emplace_back(0, p.content->bytes);
     forward.steps.push_back(std::move(make));
@@ -614,14 +630,14 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // The new bytes and names are on the disk before the journal may go.
   std::string unsynced;
   if (int16_t failed = grouped ? SyncFileSystems(&unsynced) : SyncDirs(record)) {
-    for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
+    abandon();
     *failed_path = journal_path_;
     *code = failed;
     UndoFailedCommit(record);
     EndUnit();
     return false;
   }
-  if (!unnamed.empty()) {
+  if (!made_after.empty()) {
     // The commit point: a second record, after the first, says the unit is
     // done but for these files, which a run stopped from here on makes.
     for (const UndoStep& step : record.steps) {
@@ -630,7 +646,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       }
     }
     if (int16_t failed = AppendJournal(forward)) {
-      for (const auto& [made, handle] : unnamed) inner_.Abandon(handle);
+      abandon();
       *failed_path = journal_path_;
       *code = failed;
       UndoFailedCommit(record);
@@ -638,10 +654,18 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
       return false;
     }
     bool all_named = true;
-    for (const auto& [made, handle] : unnamed) {
-      if ((grouped ? inner_.CloseUnsynced(handle) : inner_.Close(handle)) != kNoError) {
-        all_named = false;  // the next run makes it where nothing else stands
+    for (auto [p, file] : made_after) {
+      int16_t failed = kNoError;
+      if (file < 0) {
+        failed = inner_.OpenNew(p->path, p->replace_mode, &file);
+        if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p->content->bytes));
       }
+      if (failed == kNoError) {
+        failed = grouped ? inner_.CloseUnsynced(file) : inner_.Close(file);
+      } else if (file >= 0) {
+        inner_.Abandon(file);
+      }
+      if (failed != kNoError) all_named = false;  // the next run makes it where nothing stands
     }
     if (grouped) SyncFileSystems(&unsynced);
     SyncDirs(forward);

@@ -468,7 +468,9 @@ void NetmailUnit(Platform& platform, int netmails) {
 // the unit back, or the unit, done again, would send those netmails twice:
 // the netmails take their names only where the unit can no longer be undone.
 TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
-  for (int netmails : {3, 9}) {
+  // 3 synced one by one, 9 grouped, 260 more than are written before the
+  // commit point.
+  for (int netmails : {3, 9, 260}) {
     SCOPED_TRACE(std::to_string(netmails) + " netmails");
     auto unit = [&](Platform& platform) { NetmailUnit(platform, netmails); };
     MemoryPlatform probe;
@@ -477,8 +479,15 @@ TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
     FaultPlatform counter(probe);
     unit(counter);
     const auto after = StateOf(probe);
+    for (int i = 1; i <= netmails; ++i) {
+      EXPECT_EQ(probe.Contents("C:\\OUT\\" + std::to_string(i) + ".MSG"),
+                std::string(200, static_cast<char>('a' + i)));
+    }
     int seen_and_finished = 0;
-    for (int k = 1; k <= counter.changing_operations(); ++k) {
+    // Every step of the small units; of the large one every ninth, which
+    // falls on each kind of step (two operations per netmail, and the rest).
+    const int step = netmails > 100 ? 9 : 1;
+    for (int k = 1; k <= counter.changing_operations(); k += step) {
       MemoryPlatform memory;
       MakeDrive(memory);
       FaultPlatform crashing(memory);
