@@ -174,6 +174,12 @@ int16_t FaultPlatform::Rename(std::string_view from, std::string_view to) {
   return inner_.Rename(from, to);
 }
 
+int16_t FaultPlatform::RenameAsNamed(std::string_view from, std::string_view to) {
+  if (int16_t code = Count("Rename")) return code;
+  if (CrashHere()) throw SimulatedCrash{changing_operations_};
+  return inner_.RenameAsNamed(from, to);
+}
+
 int16_t FaultPlatform::CreateExclusive(std::string_view path) {
   if (int16_t code = Count("CreateExclusive")) return code;
   return inner_.CreateExclusive(path);

@@ -84,6 +84,7 @@ class FaultPlatform : public Platform {
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
+  int16_t RenameAsNamed(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
   int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,

@@ -61,6 +61,7 @@ class HostPlatform : public Platform {
   void Abandon(HostHandle handle) override;
   int16_t Erase(std::string_view path) override;
   int16_t Rename(std::string_view from, std::string_view to) override;
+  int16_t RenameAsNamed(std::string_view from, std::string_view to) override;
   int16_t MakeDir(std::string_view path) override;
   int16_t CreateExclusive(std::string_view path) override;
   int16_t FindFiles(std::string_view pattern, uint8_t attribute_mask,
@@ -115,6 +116,7 @@ class HostPlatform : public Platform {
   // Gives a new file written without a name its own (at Close).
   int16_t NameUnnamed(HostHandle handle, const Resolved& target, bool sync);
   int16_t CopyAcross(const std::string& from, const std::string& to);
+  int16_t RenameFile(std::string_view from, std::string_view to, bool as_named);
   // Opens a new temporary file of the given mode in dir; *path is its name.
   static int16_t OpenTemporary(const std::string& dir, mode_t mode, std::string* path, int* fd);
   // Copies every byte of in, from its start, to the end of out.

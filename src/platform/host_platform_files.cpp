@@ -338,6 +338,15 @@ int16_t HostPlatform::Erase(std::string_view path) {
 }
 
 int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_path) {
+  return RenameFile(from_path, to_path, false);
+}
+
+int16_t HostPlatform::RenameAsNamed(std::string_view from_path, std::string_view to_path) {
+  return RenameFile(from_path, to_path, true);
+}
+
+int16_t HostPlatform::RenameFile(std::string_view from_path, std::string_view to_path,
+                                 bool as_named) {
   Resolved from, to;
   int16_t code = Resolve(from_path, kPathNotFound, &from);
   if (code != kNoError) return code;
@@ -348,7 +357,10 @@ int16_t HostPlatform::Rename(std::string_view from_path, std::string_view to_pat
   if (to.name.empty()) return kAccessDenied;
 
   std::string new_name = to.name, new_path = to.path;
-  if (!to.exists && UpperAscii(to.given) == UpperAscii(from.name)) {
+  if (!to.exists && as_named) {
+    new_name = to.given;
+    new_path = JoinPath(to.dir, new_name);
+  } else if (!to.exists && UpperAscii(to.given) == UpperAscii(from.name)) {
     // Moved under its own name: it keeps its spelling, whatever the case setting.
     new_name = from.name;
     new_path = JoinPath(to.dir, new_name);

@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
+#include "platform/fault_platform.h"
 #include "platform/host_platform.h"
 #include "platform/testing/host_platform_fixture.h"
 
@@ -212,8 +213,8 @@ TEST_F(HostPlatformTest, ANewFileNeverReplacesOneMadeMeanwhile) {
     const char* name;
     std::string links_through;
   };
-  for (const Way& way : {Way{"linked", "/proc/self/fd"}, Way{"copied", Host("other")},
-                         Way{"renamed", ""}}) {
+  for (const Way& way :
+       {Way{"linked", "/proc/self/fd"}, Way{"copied", Host("other")}, Way{"renamed", ""}}) {
     SCOPED_TRACE(way.name);
     auto platform = Make();
     platform->LinkNewFilesThrough(way.links_through);
@@ -265,8 +266,7 @@ TEST_F(HostPlatformTest, ANewFileOpensOnlyWhereNoFileStands) {
   }
   EXPECT_EQ(Contents("bbs/sub/3.MSG"), "the tosser's");
   EXPECT_EQ(Contents("bbs/sub/4.msg"), "another case");
-  EXPECT_EQ(Listing("bbs/sub"),
-            (std::vector<std::string>{"2.MSG", "3.MSG", "4.msg", "New.Dat"}));
+  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"2.MSG", "3.MSG", "4.msg", "New.Dat"}));
 }
 
 // The same in a unit, on the host: a tosser's netmail of the number a reply
@@ -319,6 +319,60 @@ TEST_F(HostPlatformTest, AUnitLeavesANetmailATosserMadeAtItsName) {
   }
 }
 
+// A unit that replaces the sysop's AREAS.BBS, stopped at each of its steps:
+// the next run finds the file under its own name, with the old text or the
+// new, never renamed to the spelling the case setting gives new files.
+TEST_F(HostPlatformTest, AFilePutBackKeepsItsName) {
+  auto unit = [](Platform& platform) {
+    Dos dos(platform);
+    dos.BeginUnit("areas");
+    TextFile areas;
+    dos.CreateText(areas, "C:\\AREAS.BBS");
+    dos.WriteLine(areas, "1 NEW 2/9");
+    dos.Close(areas);
+    std::string failed;
+    int16_t code = kNoError;
+    dos.CommitUnit(&failed, &code);
+    dos.FinishUnits();
+  };
+  for (const char* own : {"AREAS.BBS", "Areas.Bbs"}) {
+    const std::string host = std::string("bbs/") + own;
+    int put_back = 0;
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(own) + ", stopped at step " + std::to_string(k));
+      Put(host, "1 OLD 2/9\r\n");
+      auto platform = Make(NewFileCase::kLower);
+      ASSERT_EQ(platform->ChangeDir("C:\\"), kNoError);
+      FaultPlatform crashing(*platform);
+      crashing.CrashAt(k);
+      bool crashed = false;
+      try {
+        unit(crashing);
+      } catch (const SimulatedCrash&) {
+        crashed = true;
+      }
+      platform.reset();
+      auto again = Make(NewFileCase::kLower);
+      ASSERT_EQ(again->ChangeDir("C:\\"), kNoError);
+      Dos dos(*again);
+      if (dos.RecoverUnit().result == RecoveryResult::kRolledBack) ++put_back;
+      std::vector<std::string> areas;
+      for (const std::string& name : Listing("bbs")) {
+        if (UpperAscii(name) == "AREAS.BBS") areas.push_back(name);
+      }
+      EXPECT_EQ(areas, std::vector<std::string>{own});
+      const std::string text = Contents(host);
+      EXPECT_TRUE(text == "1 OLD 2/9\r\n" || text == "1 NEW 2/9\r\n") << text;
+      for (const std::string& name : Listing("bbs")) {
+        ASSERT_FALSE(name.ends_with(".bak") || name.ends_with(".BAK")) << name << " is left";
+      }
+      if (!crashed) break;
+    }
+    EXPECT_GT(put_back, 0) << "some stops came after the old file went aside";
+    ASSERT_EQ(unlink(Host(host).c_str()), 0);
+  }
+}
+
 // A folder with thousands of new netmails pays for every name made and
 // removed in it: a new file is made without one and named when closed.
 TEST_F(HostPlatformTest, ANewFileHasNoNameUntilClosed) {
@@ -337,7 +391,8 @@ TEST_F(HostPlatformTest, ANewFileHasNoNameUntilClosed) {
     } else {
       platform->Abandon(handle);
     }
-    EXPECT_EQ(Listing("bbs/sub"), close ? std::vector<std::string>{"7.MSG"} : std::vector<std::string>{});
+    EXPECT_EQ(Listing("bbs/sub"),
+              close ? std::vector<std::string>{"7.MSG"} : std::vector<std::string>{});
     if (close) {
       EXPECT_EQ(Contents("bbs/sub/7.MSG"), "notice");
     }
@@ -364,7 +419,8 @@ TEST_F(HostPlatformTest, ANewFileTheHostWillNotLinkIsCopiedToItsName) {
     EXPECT_EQ(Contents(std::string("bbs/sub/") + name), "notice");
     EXPECT_EQ(Mode(std::string("bbs/sub/") + name), 0640u);
   }
-  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG"})) << "no temporary left";
+  EXPECT_EQ(Listing("bbs/sub"), (std::vector<std::string>{"7.MSG", "8.MSG"}))
+      << "no temporary left";
 }
 
 // Only a host that refuses to link at all starts the copying: another failed

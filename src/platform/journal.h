@@ -197,7 +197,7 @@ class JournalPlatform : public Platform {
     OpenMode replace_mode = OpenMode::kReplace;  // kReplaced: how it is put in place
     std::string moved_from{};                    // kMoved: the file it was
     std::optional<uint32_t> time{};              // a file time set by the unit
-    bool made_after = false;  // named only past the commit point (MadeAfter)
+    bool made_after = false;                     // named only past the commit point (MadeAfter)
   };
   // A handle of this layer: a host handle the unit reads or changes through,
   // or one without a host file (a replacement being written, a read of one).
@@ -268,6 +268,7 @@ class JournalPlatform : public Platform {
   int16_t SyncFileSystems(std::string* failed_path);
   int16_t Undo(const std::vector<UndoStep>& steps, std::string* failed_path);
   std::string BackupName(const std::string& absolute);
+  std::string HostSpelling(const std::string& path);
   void DropBackups(const JournalRecord& record);
   // Makes the names of the directories the unit touched durable.
   int16_t SyncDirs(const JournalRecord& record);

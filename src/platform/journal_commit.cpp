@@ -319,6 +319,14 @@ int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
   return kNoError;
 }
 
+// The path with the file's name as the host spells it (AREAS.BBS, where the
+// case setting would make a new one areas.bbs), for putting it back.
+std::string JournalPlatform::HostSpelling(const std::string& path) {
+  std::vector<DirEntry> found;
+  if (inner_.FindFiles(path, kAttrAnyFile, &found) != kNoError || found.empty()) return path;
+  return JournalDirOf(path) + (JournalDirOf(path).ends_with('\\') ? "" : "\\") + found[0].name;
+}
+
 std::string JournalPlatform::BackupName(const std::string& absolute) {
   std::string dir = absolute.substr(0, absolute.rfind('\\'));
   for (;;) {
@@ -336,7 +344,7 @@ int16_t JournalPlatform::Apply(Pending& p, const JournalRecord& record, bool gro
   std::string backup;
   if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
     for (const UndoStep& step : record.steps) {
-      if (step.kind == UndoStep::kBackup && step.path == p.path) backup = step.other;
+      if (step.kind == UndoStep::kBackup && KeyOf(step.path) == KeyOf(p.path)) backup = step.other;
     }
   }
   // A replacement is opened while the old file still stands, so that it
@@ -429,7 +437,7 @@ void JournalPlatform::DropBackups(const JournalRecord& record) {
   for (const UndoStep& step : record.steps) {
     if (step.kind != UndoStep::kBackup || !InnerExists(step.other)) continue;
     if (inner_.Erase(step.other) != kNoError && !InnerExists(step.path)) {
-      inner_.Rename(step.other, step.path);
+      inner_.RenameAsNamed(step.other, step.path);
     }
     AddDirOf(&dirs, step.other);
   }
@@ -471,7 +479,8 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     const Pending& p = pending_.at(key);
     if (p.kind == Pending::kErased && p.moved_away) continue;
     if (p.existed && (p.kind != Pending::kPatched || p.whole)) {
-      record.steps.push_back(UndoStep{UndoStep::kBackup, p.path, BackupName(p.path), 0, 0, {}});
+      record.steps.push_back(
+          UndoStep{UndoStep::kBackup, HostSpelling(p.path), BackupName(p.path), 0, 0, {}});
       backups = true;
     }
     if (p.kind == Pending::kPatched && !p.whole) {
@@ -778,7 +787,7 @@ int16_t JournalPlatform::Undo(const std::vector<UndoStep>& steps, std::string* f
       case UndoStep::kBackup:
         if (InnerExists(step.other)) {
           if (InnerExists(step.path)) code = inner_.Erase(step.path);
-          if (code == kNoError) code = inner_.Rename(step.other, step.path);
+          if (code == kNoError) code = inner_.RenameAsNamed(step.other, step.path);
         }
         break;
       case UndoStep::kCreated: {
@@ -824,10 +833,11 @@ bool HoldsTheBytes(Platform& platform, const std::string& path, std::string_view
   uint64_t size = 0;
   std::string found(bytes.size(), '\0');
   size_t got = 0;
-  bool same = platform.FileSize(file, &size) == kNoError && size == bytes.size() &&
-              platform.ReadAt(file, 0, std::span(reinterpret_cast<uint8_t*>(found.data()),
-                                                 found.size()), &got) == kNoError &&
-              got == bytes.size();
+  bool same =
+      platform.FileSize(file, &size) == kNoError && size == bytes.size() &&
+      platform.ReadAt(file, 0, std::span(reinterpret_cast<uint8_t*>(found.data()), found.size()),
+                      &got) == kNoError &&
+      got == bytes.size();
   platform.Close(file);
   if (same && found.size() >= kHeaderWordsTo) {
     found.replace(kHeaderWordsFrom, kHeaderWordsTo - kHeaderWordsFrom,

@@ -432,8 +432,8 @@ TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
         const RecoveryResult result = dos.RecoverUnit().result;
         EXPECT_NE(result, RecoveryResult::kFailed) << k;
         auto state = StateOf(memory);
-        EXPECT_TRUE(state == after || (result == RecoveryResult::kFinished ? state == finished
-                                                                           : state == expected))
+        EXPECT_TRUE(state == after ||
+                    (result == RecoveryResult::kFinished ? state == finished : state == expected))
             << "crash at " << k << ", " << body->size() << " bytes, spilled from " << spill_at;
         if (result == RecoveryResult::kFinished && state == finished && !(state == after)) {
           ++renumbered;
@@ -501,7 +501,7 @@ TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
         if (!memory.Exists(name)) continue;
         std::string bytes = memory.Contents(name);
         bytes[186] = static_cast<char>(bytes[186] | 8);  // Sent
-        bytes[176] = bytes[178] = 2;                      // the zones, as crashmail fills them
+        bytes[176] = bytes[178] = 2;                     // the zones, as crashmail fills them
         memory.PutFile(name, bytes);
         sent[name] = StateOf(memory).at(name);
         ++seen;

@@ -119,6 +119,11 @@ class Platform {
 
   virtual int16_t Erase(std::string_view path) = 0;
   virtual int16_t Rename(std::string_view from, std::string_view to) = 0;
+  // As Rename, but a new name takes the spelling given, whatever the case
+  // setting: a backup put back gets the name its file had.
+  virtual int16_t RenameAsNamed(std::string_view from, std::string_view to) {
+    return Rename(from, to);
+  }
   virtual int16_t MakeDir(std::string_view path) = 0;
   // Creates an empty file only when nothing of that name (in any case)
   // exists, kAccessDenied when something does: one test-and-set that other
