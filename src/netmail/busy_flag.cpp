@@ -26,6 +26,10 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
+std::string LeftLine(const std::string& what) {
+  return std::string(what.ends_with('s') ? " are" : " is") + " left for the next run";
+}
+
 }  // namespace
 
 std::string BusyFlagName(const RunContext& run, int16_t net, int16_t node) {
@@ -64,14 +68,6 @@ NodeBusyFlag::NodeBusyFlag(RunContext& run, int16_t net, int16_t node)
     platform.Sleep(kBusyLookEveryMs);
   }
 }
-
-namespace {
-
-std::string LeftLine(const std::string& what) {
-  return std::string(what.ends_with('s') ? " are" : " is") + " left for the next run";
-}
-
-}  // namespace
 
 std::string BusyNodeLine(const std::string& node, const std::string& what) {
   return "Node " + node + " is busy: its " + what + LeftLine(what);

@@ -273,19 +273,22 @@ int16_t HostPlatform::MakeDir(std::string_view path) {
   return kNoError;
 }
 
+int16_t HostPlatform::ResolveOnDisk(std::string_view dos_path, Resolved* out) {
+  struct stat status;
+  for (;;) {
+    if (int16_t code = Resolve(dos_path, kPathNotFound, out)) return code;
+    if (!out->exists || out->name.empty() || lstat(out->path.c_str(), &status) == 0 ||
+        errno != ENOENT) {
+      return kNoError;
+    }
+    indexes_.RemoveName(out->dir, out->name);
+  }
+}
+
 int16_t HostPlatform::CreateExclusive(std::string_view path) {
   Resolved target;
-  int16_t code = Resolve(path, kPathNotFound, &target);
+  int16_t code = ResolveOnDisk(path, &target);
   if (code != kNoError) return code;
-  // A name the folder's index holds may be of a file another program has
-  // erased since, as the mailer erases its busy flag: it is looked for, and
-  // forgotten when gone, so that the flag can be taken once it is free.
-  struct stat status;
-  while (target.exists && !target.name.empty() && lstat(target.path.c_str(), &status) != 0 &&
-         errno == ENOENT) {
-    indexes_.RemoveName(target.dir, target.name);
-    if ((code = Resolve(path, kPathNotFound, &target)) != kNoError) return code;
-  }
   if (target.exists || target.name.empty()) return kAccessDenied;
   // O_EXCL: whoever creates the name first holds it, whatever we saw above.
   int fd = open(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode_);

@@ -107,6 +107,10 @@ class HostPlatform : public Platform {
   // Writes all of text to the console's descriptor, as far as it takes it.
   void WriteConsole(std::string_view text);
   int16_t Resolve(std::string_view dos_path, int16_t bad_drive, Resolved* out);
+  // As Resolve, for a file about to be made: a name the folder's index holds
+  // is looked for on disk, and forgotten when another program has erased it
+  // since (the mailer's busy flag, a sent packet), so the name reads free.
+  int16_t ResolveOnDisk(std::string_view dos_path, Resolved* out);
   DirIndex* IndexOf(const std::string& dir, int16_t* code);
   int16_t LookUp(const std::string& dir, std::string_view name,
                  std::optional<std::string>* host_name);

@@ -75,10 +75,9 @@ int16_t HostPlatform::Open(std::string_view path, OpenMode mode, HostHandle* han
 int16_t HostPlatform::CanReplace(std::string_view path, OpenMode /*mode*/, bool* exists) {
   *exists = false;
   Resolved target;
-  if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
+  if (int16_t code = ResolveOnDisk(path, &target)) return code;
   if (target.name.empty()) return kAccessDenied;
   if (access(target.dir.c_str(), W_OK | X_OK) != 0) return FromErrno(errno, kPathNotFound);
-  // The folder's index may still hold a file another program has erased.
   struct stat status;
   *exists = target.exists && stat(target.path.c_str(), &status) == 0;
   if (*exists && (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)) {
@@ -91,23 +90,18 @@ int16_t HostPlatform::OpenNew(std::string_view path, OpenMode mode, HostHandle* 
   *handle = -1;
   if (mode != OpenMode::kReplace && mode != OpenMode::kReplaceAsNamed) return kAccessDenied;
   Resolved target;
-  if (int16_t code = Resolve(path, kPathNotFound, &target)) return code;
-  struct stat status;
-  if (target.name.empty() || (target.exists && stat(target.path.c_str(), &status) == 0)) {
-    return kAccessDenied;
-  }
-  // A name the index still holds for a file erased meanwhile keeps its
-  // spelling; either way the new file takes it only where none stands.
-  if (mode == OpenMode::kReplaceAsNamed && !target.exists) {
+  if (int16_t code = ResolveOnDisk(path, &target)) return code;
+  if (target.name.empty() || target.exists) return kAccessDenied;
+  if (mode == OpenMode::kReplaceAsNamed) {
     target.name = target.given;
     target.path = JoinPath(target.dir, target.name);
   }
   // The lookup tried the name as given; the case setting may spell it
   // otherwise (2.msg, as a tosser names its netmail too).
-  if (!target.exists && target.name != target.given && lstat(target.path.c_str(), &status) == 0) {
+  struct stat status;
+  if (target.name != target.given && lstat(target.path.c_str(), &status) == 0) {
     return kAccessDenied;
   }
-  target.exists = false;
   return OpenReplace(target, handle);
 }
 

@@ -43,6 +43,19 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+// Opens a new file at path (refused where one stands) and writes bytes into
+// it, still without its name; on failure nothing of it is left.
+int16_t WriteNewFile(Platform& host, const std::string& path, OpenMode mode, std::string_view bytes,
+                     HostHandle* file) {
+  int16_t code = host.OpenNew(path, mode, file);
+  if (code == kNoError) code = host.WriteAt(*file, 0, Bytes(bytes));
+  if (code != kNoError && *file >= 0) {
+    host.Abandon(*file);
+    *file = -1;
+  }
+  return code;
+}
+
 // "C:\\NET\\1.MSG" -> "C:\\NET"; "C:\\X" -> "C:\\".
 std::string DirOf(const std::string& path) { return JournalDirOf(path); }
 
@@ -324,7 +337,7 @@ int16_t JournalPlatform::SyncDirs(const JournalRecord& record) {
 std::string JournalPlatform::HostSpelling(const std::string& path) {
   std::vector<DirEntry> found;
   if (inner_.FindFiles(path, kAttrAnyFile, &found) != kNoError || found.empty()) return path;
-  return JournalDirOf(path) + (JournalDirOf(path).ends_with('\\') ? "" : "\\") + found[0].name;
+  return path.substr(0, path.rfind('\\') + 1) + found[0].name;
 }
 
 std::string JournalPlatform::BackupName(const std::string& absolute) {
@@ -579,6 +592,19 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     EndUnit();
     return false;
   }
+  // Small new files (netmail), with their handles while they are written
+  // without names: those that Apply leaves for past the commit point.
+  std::vector<std::pair<const Pending*, HostHandle>> made_after;
+  auto give_up = [&](const std::string& path, int16_t failed) {
+    for (const auto& [made, handle] : made_after) {
+      if (handle >= 0) inner_.Abandon(handle);
+    }
+    *failed_path = path;
+    *code = failed;
+    UndoFailedCommit(record);
+    EndUnit();
+    return false;
+  };
   // A unit of many files puts them all in place and then syncs their file
   // systems once, instead of waiting for each file: the journal, synced
   // before, takes them back should the power go before that sync.
@@ -587,27 +613,15 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     Pending& p = pending_.at(order_[i]);
     if (p.made_after) continue;
     std::string path;
-    if (int16_t failed = Apply(p, record, grouped, &path)) {
-      *failed_path = path;
-      *code = failed;
-      // A new file that never took its name leaves whatever stands there:
-      // undoing erases only files that hold the unit's bytes.
-      UndoFailedCommit(record);
-      EndUnit();
-      return false;
-    }
+    // A new file that never took its name leaves whatever stands there:
+    // undoing erases only files that hold the unit's bytes.
+    if (int16_t failed = Apply(p, record, grouped, &path)) return give_up(path, failed);
   }
-  // Small new files (netmail) are written now, still without their names,
-  // which they take past the commit point: a tosser that scans the folder
+  // The small new files are written now, still without their names, which
+  // they take past the commit point: a tosser that scans the folder
   // meanwhile must never send one that undoing would then take back. Past
   // kMostUnnamed of them (a robot's thousands of notices; each holds a
   // handle) the rest are only looked for, and written past that point.
-  std::vector<std::pair<const Pending*, HostHandle>> made_after;
-  auto abandon = [&] {
-    for (const auto& [made, handle] : made_after) {
-      if (handle >= 0) inner_.Abandon(handle);
-    }
-  };
   JournalRecord forward{true, unit_name_, {}};
   for (const std::string& key : order_) {
     const Pending& p = pending_.at(key);
@@ -615,22 +629,13 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
     HostHandle file = -1;
     int16_t failed = kNoError;
     if (made_after.size() < kMostUnnamed) {
-      failed = inner_.OpenNew(p.path, p.replace_mode, &file);
-      if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p.content->bytes));
+      failed = WriteNewFile(inner_, p.path, p.replace_mode, p.content->bytes, &file);
     } else {
       bool exists = false;
       failed = inner_.CanReplace(p.path, p.replace_mode, &exists);
       if (failed == kNoError && exists) failed = kAccessDenied;
     }
-    if (failed != kNoError) {
-      if (file >= 0) inner_.Abandon(file);
-      abandon();
-      *failed_path = p.path;
-      *code = failed;
-      UndoFailedCommit(record);
-      EndUnit();
-      return false;
-    }
+    if (failed != kNoError) return give_up(p.path, failed);
     made_after.emplace_back(&p, file);
     UndoStep make{UndoStep::kMadeAfter, p.path, {}, 0, 0, {}};
     make.old_bytes.emplace_back(0, p.content->bytes);
@@ -639,12 +644,7 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
   // The new bytes and names are on the disk before the journal may go.
   std::string unsynced;
   if (int16_t failed = grouped ? SyncFileSystems(&unsynced) : SyncDirs(record)) {
-    abandon();
-    *failed_path = journal_path_;
-    *code = failed;
-    UndoFailedCommit(record);
-    EndUnit();
-    return false;
+    return give_up(journal_path_, failed);
   }
   if (!made_after.empty()) {
     // The commit point: a second record, after the first, says the unit is
@@ -654,26 +654,13 @@ bool JournalPlatform::CommitUnit(std::string* failed_path, int16_t* code) {
         forward.steps.push_back(step);
       }
     }
-    if (int16_t failed = AppendJournal(forward)) {
-      abandon();
-      *failed_path = journal_path_;
-      *code = failed;
-      UndoFailedCommit(record);
-      EndUnit();
-      return false;
-    }
+    if (int16_t failed = AppendJournal(forward)) return give_up(journal_path_, failed);
     bool all_named = true;
     for (auto [p, file] : made_after) {
       int16_t failed = kNoError;
-      if (file < 0) {
-        failed = inner_.OpenNew(p->path, p->replace_mode, &file);
-        if (failed == kNoError) failed = inner_.WriteAt(file, 0, Bytes(p->content->bytes));
-      }
-      if (failed == kNoError) {
-        failed = grouped ? inner_.CloseUnsynced(file) : inner_.Close(file);
-      } else if (file >= 0) {
-        inner_.Abandon(file);
-      }
+      if (file < 0)
+        failed = WriteNewFile(inner_, p->path, p->replace_mode, p->content->bytes, &file);
+      if (failed == kNoError) failed = grouped ? inner_.CloseUnsynced(file) : inner_.Close(file);
       if (failed != kNoError) all_named = false;  // the next run makes it where nothing stands
     }
     if (grouped) SyncFileSystems(&unsynced);
@@ -876,16 +863,11 @@ void JournalPlatform::MakeAfter(const JournalRecord& record) {
     std::string path = step.path;
     HostHandle file = -1;
     for (int tries = 0; tries < 1000 && !path.empty(); ++tries) {
-      if (inner_.OpenNew(path, OpenMode::kReplace, &file) == kNoError) break;
+      if (WriteNewFile(inner_, path, OpenMode::kReplace, bytes, &file) == kNoError) break;
       if (!InnerExists(path) || HoldsTheBytes(inner_, path, bytes)) break;
       path = NextNumbered(path);
     }
-    if (file < 0) continue;
-    if (inner_.WriteAt(file, 0, Bytes(bytes)) == kNoError) {
-      inner_.Close(file);
-    } else {
-      inner_.Abandon(file);
-    }
+    if (file >= 0) inner_.Close(file);
   }
 }
 

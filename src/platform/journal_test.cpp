@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 
 using testing_platform::CheckEveryStep;
 using testing_platform::CrashSteps;
+using testing_platform::DriveState;
 using testing_platform::StateOf;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
@@ -103,6 +105,40 @@ TEST(JournalTest, MixedUnitCrashAtEveryStep) {
   for (bool torn : {false, true}) {
     EXPECT_GT(CheckEveryStep(CrashSteps{MakeDrive, MixedUnit, {}, ""}, torn), 10);
   }
+}
+
+// Commits the unit as a job does, whatever comes of it, and ends the run's units.
+void CommitAndFinish(Dos& dos) {
+  std::string failed;
+  int16_t code = 0;
+  dos.CommitUnit(&failed, &code);
+  dos.FinishUnits();
+}
+
+struct CleanRun {
+  DriveState before, after;
+  int steps;  // changing operations
+};
+
+// Runs unit once without a stop on probe, a fresh drive of MakeDrive's.
+CleanRun RunCleanly(MemoryPlatform& probe, const std::function<void(Platform&)>& unit) {
+  MakeDrive(probe);
+  CleanRun run{StateOf(probe), {}, 0};
+  FaultPlatform counter(probe);
+  unit(counter);
+  run.after = StateOf(probe);
+  run.steps = counter.changing_operations();
+  return run;
+}
+
+// Runs unit on a fresh drive of MakeDrive's, stopped at its k-th changing
+// operation as a kill stops it: memory keeps what was written.
+void RunStoppedAt(MemoryPlatform& memory, int k, const std::function<void(Platform&)>& unit) {
+  MakeDrive(memory);
+  FaultPlatform crashing(memory);
+  crashing.CrashAt(k);
+  EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
+  memory.DropHandles();
 }
 
 // Large files of a unit go to the drive as they are written, past a
@@ -386,10 +422,7 @@ void NewFilesUnit(Platform& platform, const std::string& body, uint64_t spill_at
   dos.OpenRecords(file, "OUT\\2.PKT", 1, OpenMode::kReplace);
   dos.WriteBlock(file, Bytes(body));
   dos.Close(file);
-  std::string failed;
-  int16_t code = 0;
-  dos.CommitUnit(&failed, &code);
-  dos.FinishUnits();
+  CommitAndFinish(dos);
 }
 
 // A crash before a new file took its name, and a tosser's file of that name
@@ -406,19 +439,11 @@ TEST(JournalTest, ACrashedCommitLeavesAFileAnotherProgramMadeAtItsName) {
       tossers.replace(tossers.size() - 4, 4, "TOSS");
       auto unit = [&](Platform& platform) { NewFilesUnit(platform, *body, spill_at); };
       MemoryPlatform probe;
-      MakeDrive(probe);
-      const auto before = StateOf(probe);
-      FaultPlatform counter(probe);
-      unit(counter);
-      const auto after = StateOf(probe);
+      const auto [before, after, steps] = RunCleanly(probe, unit);
       int kept = 0, renumbered = 0;
-      for (int k = 1; k <= counter.changing_operations(); ++k) {
+      for (int k = 1; k <= steps; ++k) {
         MemoryPlatform memory;
-        MakeDrive(memory);
-        FaultPlatform crashing(memory);
-        crashing.CrashAt(k);
-        EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
-        memory.DropHandles();
+        RunStoppedAt(memory, k, unit);
         auto expected = before, finished = after;
         for (const char* name : {"C:\\OUT\\1.MSG", "C:\\OUT\\2.PKT"}) {
           if (memory.Exists(name)) continue;
@@ -457,10 +482,7 @@ void NetmailUnit(Platform& platform, int netmails) {
     dos.WriteBlock(file, Bytes(std::string(200, static_cast<char>('a' + i))));
     dos.Close(file);
   }
-  std::string failed;
-  int16_t code = 0;
-  dos.CommitUnit(&failed, &code);
-  dos.FinishUnits();
+  CommitAndFinish(dos);
 }
 
 // A tosser packs every netmail it finds between a crash and the next run,
@@ -474,11 +496,7 @@ TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
     SCOPED_TRACE(std::to_string(netmails) + " netmails");
     auto unit = [&](Platform& platform) { NetmailUnit(platform, netmails); };
     MemoryPlatform probe;
-    MakeDrive(probe);
-    const auto before = StateOf(probe);
-    FaultPlatform counter(probe);
-    unit(counter);
-    const auto after = StateOf(probe);
+    const auto [before, after, steps] = RunCleanly(probe, unit);
     for (int i = 1; i <= netmails; ++i) {
       EXPECT_EQ(probe.Contents("C:\\OUT\\" + std::to_string(i) + ".MSG"),
                 std::string(200, static_cast<char>('a' + i)));
@@ -487,13 +505,9 @@ TEST(JournalTest, ANetmailATosserCouldSeeIsNeverTakenBack) {
     // Every step of the small units; of the large one every ninth, which
     // falls on each kind of step (two operations per netmail, and the rest).
     const int step = netmails > 100 ? 9 : 1;
-    for (int k = 1; k <= counter.changing_operations(); k += step) {
+    for (int k = 1; k <= steps; k += step) {
       MemoryPlatform memory;
-      MakeDrive(memory);
-      FaultPlatform crashing(memory);
-      crashing.CrashAt(k);
-      EXPECT_THROW(unit(crashing), SimulatedCrash) << k;
-      memory.DropHandles();
+      RunStoppedAt(memory, k, unit);
       auto sent = after;
       int seen = 0;
       for (int i = 1; i <= netmails; ++i) {
